@@ -1,0 +1,93 @@
+// Startup: the ten screens in registry order, only the main menu on screen.
+#include "shell/ScreenRegistry.h"
+#include "shell/Unit1.h"
+#include "tests/support/CourseFolder.h"
+#include "tests/support/TestMain.h"
+#include <QApplication>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { createScreens(); }
+    void cleanup() { releaseScreens(); }
+
+    void onlyTheMainMenuIsVisible()
+    {
+        QStringList visible;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow())
+                visible << w->metaObject()->className();
+        QCOMPARE(visible, QStringList{"TForm1"});
+    }
+
+    void allTenScreensExistWithTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Form1") << "Form1" << "TForm1" << "Электронный интерактивный учебно-методический  комплекс";
+        QTest::newRow("Form5") << "Form5" << "TForm5" << "Авторизация пользователя";
+        QTest::newRow("Form12") << "Form12" << "TForm12" << "Регистрация пользователя";
+        QTest::newRow("Form13") << "Form13" << "TForm13" << "Тестирование";
+        QTest::newRow("Form14") << "Form14" << "TForm14" << "База данных пользователей";
+        QTest::newRow("Form22") << "Form22" << "TForm22" << "Тестовая база";
+        QTest::newRow("Form8") << "Form8" << "TForm8" << "Лекции";
+        QTest::newRow("Form24") << "Form24" << "TForm24" << "О программе";
+        QTest::newRow("Present") << "Present" << "TPresent" << "Презентации";
+        QTest::newRow("Video") << "Video" << "TVideo" << "Видео";
+    }
+    void allTenScreensExistWithTheirCaptions()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, className);
+        QFETCH(QString, caption);
+        QWidget* screen = screenByEntry(entry.toLatin1().constData());
+        QVERIFY(screen);
+        QCOMPARE(screen->metaObject()->className(), className);
+        QCOMPARE(screen->windowTitle(), caption);
+        QVERIFY(screen->isWindow());
+    }
+
+    void windowSizesAndPlacement_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QSize>("clientSize");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("Form1") << "Form1" << QSize(804, 495) << true;
+        QTest::newRow("Present") << "Present" << QSize(459, 203) << true;
+        QTest::newRow("Video") << "Video" << QSize(601, 209) << true;
+        QTest::newRow("Form5") << "Form5" << QSize(393, 435) << true;
+        QTest::newRow("Form12") << "Form12" << QSize(384, 490) << true;
+        QTest::newRow("Form14") << "Form14" << QSize(671, 351) << true;
+        QTest::newRow("Form22") << "Form22" << QSize(932, 569) << true;
+        QTest::newRow("Form8") << "Form8" << QSize(1043, 672) << true;
+        QTest::newRow("Form24") << "Form24" << QSize(869, 684) << true;
+        QTest::newRow("Form13") << "Form13" << QSize(890, 663) << false;
+    }
+    void windowSizesAndPlacement()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QSize, clientSize);
+        QFETCH(bool, fixed);
+        QWidget* screen = screenByEntry(entry.toLatin1().constData());
+        QCOMPARE(screen->size(), clientSize);
+        QCOMPARE(screen->minimumSize() == screen->maximumSize(), fixed);
+    }
+
+    void launcherScreensStartWhereTheyWerePlaced()
+    {
+        QCOMPARE(screenByEntry("Present")->pos(), QPoint(412, 146));
+        QCOMPARE(screenByEntry("Video")->pos(), QPoint(419, 181));
+    }
+
+    void mainMenuIsCentred()
+    {
+        QWidget* menu = screenByEntry("Form1");
+        const QRect area = menu->screen()->availableGeometry();
+        QVERIFY(qAbs(menu->frameGeometry().center().x() - area.center().x()) <= 2);
+        QVERIFY(qAbs(menu->frameGeometry().center().y() - area.center().y()) <= 2);
+    }
+};
+
+SHELL_TEST_MAIN(StartupTest)
+#include "tst_startup.moc"
