@@ -22,6 +22,9 @@ namespace {
 // closing of the program, forever.
 constexpr int kPreviewRenderTimeoutMs = 30000;
 constexpr int kPrintEndTimeoutMs = 30000;
+// A page whose renderer dies again this soon after it was brought back is
+// not reloaded once more: it would die in a loop.
+constexpr qint64 kRendererRetryMs = 10000;
 // The engine turns printed pages into pictures through one PDF renderer
 // for the whole process: one print at a time, whichever viewer asks.
 const WebBrowser* browserPrinting = nullptr;
@@ -117,6 +120,11 @@ QWebEngineView* WebBrowser::ensureView()
     layout()->addWidget(view_);
     setFocusProxy(view_);
     connect(view_, &QWebEngineView::loadFinished, this, &WebBrowser::loadFinished);
+    connect(view_->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    recoverFromDeadRenderer();
+            });
     connect(view_, &QWebEngineView::printFinished, this, [this](bool) {
         if (printing())
             browserPrinting = nullptr;
@@ -131,6 +139,28 @@ QWebEngineView* WebBrowser::ensureView()
             });
     });
     return view_;
+}
+
+void WebBrowser::recoverFromDeadRenderer()
+{
+    // The pane of a dead renderer stays blank until something loads: bring
+    // the shown page back in a new one, from the event loop, once the engine
+    // has finished reporting the death.
+    const QUrl shown = view_->url();
+    const bool diedAgain = rendererRestarted_.isValid() && rendererRestarted_.elapsed() < kRendererRetryMs;
+    rendererRestarted_.start();
+    QTimer::singleShot(0, view_, [this, shown, diedAgain] {
+        if (!diedAgain) {
+            view_->reload();
+            return;
+        }
+        const QString link = shown.toString(QUrl::FullyEncoded).toHtmlEscaped();
+        view_->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Страница не показана</title></head>"
+                                      "<body><p>Страница не может быть показана: её обработка завершилась аварийно.</p>"
+                                      "<p><a href=\"%1\">Открыть страницу снова</a></p></body></html>")
+                           .arg(link),
+                       shown);
+    });
 }
 
 void WebBrowser::prepareEngine()

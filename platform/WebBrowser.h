@@ -3,6 +3,7 @@
 // what the screens ask of a browser and nothing more: go to a local file,
 // print and preview the shown page, the find dialog, and the zoom of the
 // document's body. The engine starts on first need, not with the screen.
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -54,6 +55,7 @@ private:
     bool printing() const;  // this browser's print runs
     void startPrinting();
     void renderForPreview(QPrinter* printer, QWidget* preview);
+    void recoverFromDeadRenderer();
 
     QWebEngineView* view_ = nullptr;
     FindDialog* findDialog_ = nullptr;
@@ -62,4 +64,5 @@ private:
     std::vector<std::shared_ptr<QPrinter>> previewPrinters_;
     bool hasDocument_ = false;
     QUrl pendingPage_;  // asked for while a print ran
+    QElapsedTimer rendererRestarted_;  // when a dead renderer's page was last brought back
 };

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -296,6 +297,45 @@ private slots:
         QCOMPARE(browserOf(v).findDialog(), dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(answers.boxes().size(), size_t(0));
+    }
+
+    // A renderer killed under the shown page (out of memory, a fault in the
+    // engine) leaves no blank pane: the page comes back in a new renderer.
+    // Killed again at once, the page is not reloaded in a loop: the pane says
+    // so and links back to it, and the tree still loads pages.
+    void aKilledRendererBringsThePageBack()
+    {
+        TopicViewer* v = viewerScreen("Form8");
+        showScreen(v);
+        QVERIFY(clickNodeAndWait(v, 2));
+        const QString title = evaluate(v, "document.title").toString();
+        QVERIFY(!title.isEmpty());
+        const QUrl page = shownUrl(v);
+        WebBrowser& browser = browserOf(v);
+        QWebEnginePage* engine = browser.view()->page();
+        const auto killRenderer = [&] {
+            const qint64 pid = engine->renderProcessPid();
+            QVERIFY(pid > 0);
+            QSignalSpy terminated(engine, &QWebEnginePage::renderProcessTerminated);
+            QSignalSpy loaded(&browser, &WebBrowser::loadFinished);
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QVERIFY(terminated.wait(10000));
+            QVERIFY(terminated.first().at(0).value<QWebEnginePage::RenderProcessTerminationStatus>()
+                    != QWebEnginePage::NormalTerminationStatus);
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+            QVERIFY(loaded.last().at(0).toBool());
+            QVERIFY(engine->renderProcessPid() != pid);
+        };
+        killRenderer();
+        QCOMPARE(evaluate(v, "document.title").toString(), title);
+
+        killRenderer();
+        QCOMPARE(evaluate(v, "document.title").toString(), QString("Страница не показана"));
+        QCOMPARE(evaluate(v, "document.links[0].href").toUrl(), page);
+
+        QVERIFY(clickNodeAndWait(v, 3));
+        QVERIFY(!evaluate(v, "document.title").toString().isEmpty());
+        QVERIFY(evaluate(v, "document.title").toString() != QString("Страница не показана"));
     }
 };
 
