@@ -1,8 +1,8 @@
 #include "platform/DBNavigator.h"
 #include "platform/Dataset.h"
 #include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QToolButton>
 
 namespace {
@@ -91,15 +91,11 @@ void DBNavigator::perform(Button b)
     case Insert:
         ds->insert();
         break;
-    case Delete: {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
-                        QMessageBox::Ok | QMessageBox::Cancel, window());
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Cancel);
-        if (box.exec() == QMessageBox::Ok && dataset_)
+    case Delete:
+        // The dataset may be unbound while the box is up.
+        if (confirmDelete(window()) && dataset_)
             dataset_->remove();
         break;
-    }
     case Edit:
         ds->edit();
         break;

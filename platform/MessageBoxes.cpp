@@ -77,6 +77,15 @@ bool confirmExit(QWidget* owner)
     return exec(box) == QMessageBox::Ok;
 }
 
+bool confirmDelete(QWidget* owner)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                                QStringLiteral("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel, owner);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return exec(box) == QMessageBox::Ok;
+}
+
 QString startupFailureText(const std::exception& e)
 {
     quintptr address = 0;

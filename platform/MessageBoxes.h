@@ -18,6 +18,10 @@ QString errorReportText(const QString& text);
 // box all answer Cancel.
 bool confirmExit(QWidget* owner);
 
+// A data navigator's "Delete record?": true for OK, the default button;
+// Esc and the close box answer Cancel.
+bool confirmDelete(QWidget* owner);
+
 // The box that ends the program when a screen cannot be created at startup.
 void showStartupFailure(const std::exception& e);
 QString startupFailureText(const std::exception& e);

@@ -176,6 +176,8 @@ private slots:
         QCOMPARE(box.text, QString("Delete record?"));
         QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.caption, QString("Подтверждение"));
+        QCOMPARE(box.defaultButton, QMessageBox::Ok);
         QCOMPARE(scalar(path, "SELECT count(*) FROM Users").toInt(), usersLeft);
         QCOMPARE(editor.ADOTable1->recordCount(), usersLeft);
         QCOMPARE(scalar(path, "SELECT count(*) FROM Users WHERE Login = 'Chiefexaminer'").toInt(), 1);

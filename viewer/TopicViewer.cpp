@@ -205,10 +205,11 @@ void TopicViewer::BitBtn3Click()
 {
     if (!c_.WebBrowser1->hasDocument())
         return;
-    // Find never reports anything.
+    // Find never reports anything: a page gone from under the dialog is
+    // passed over in silence like any other refusal of the browser.
     try {
         c_.WebBrowser1->showFindDialog();
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
