@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(dir.path());
     QFile sql(QStringLiteral(COURSE_SQL));
     sql.open(QIODevice::ReadOnly);
-    writeDatabaseFile(dir.filePath("Base.mdb"), QString::fromUtf8(sql.readAll()), QStringLiteral("K#m4t"));
+    writeCourseDatabaseFile(dir.filePath("Base.mdb"), QString::fromUtf8(sql.readAll()), QStringLiteral("K#m4t"));
     constexpr int kResults = 100000;
     constexpr int kUsers = 10000;
     fill(dir.filePath("Base.mdb"), kResults, kUsers);

@@ -1,4 +1,5 @@
 #include "converter/CourseWriter.h"
+#include "platform/CourseSchema.h"
 #include "platform/DatabasePassword.h"
 #include "platform/ShellError.h"
 #include <QElapsedTimer>
@@ -176,25 +177,25 @@ bool isNumberKind(ColumnKind k)
         || k == ColumnKind::Single || k == ColumnKind::Double;
 }
 
-bool fits(CourseField::Kind target, ColumnKind source)
+bool fits(FieldKind target, ColumnKind source)
 {
     switch (target) {
-    case CourseField::Text:
+    case FieldKind::Text:
         return source == ColumnKind::Text || source == ColumnKind::Memo || isNumberKind(source);
-    case CourseField::AutoNumber:
+    case FieldKind::AutoInc:
         return isNumberKind(source);
-    case CourseField::DateTime:
+    case FieldKind::DateTime:
         return source == ColumnKind::DateTime;
     }
     return false;
 }
 
-QString expectedKind(CourseField::Kind target)
+QString expectedKind(FieldKind target)
 {
     switch (target) {
-    case CourseField::Text: return QStringLiteral("текст");
-    case CourseField::AutoNumber: return QStringLiteral("целое число (счётчик)");
-    case CourseField::DateTime: return QStringLiteral("дата и время");
+    case FieldKind::Text: return QStringLiteral("текст");
+    case FieldKind::AutoInc: return QStringLiteral("целое число (счётчик)");
+    case FieldKind::DateTime: return QStringLiteral("дата и время");
     }
     return {};
 }
@@ -204,7 +205,7 @@ struct Mapping {
     QString target;
     std::vector<QString> targetColumns;
     std::vector<int> sourceIndex;  // per target column
-    const CourseTableSchema* course = nullptr;  // null for a plain copy
+    const CourseTable* course = nullptr;  // null for a plain copy
     std::vector<bool> exactText = {};  // per target column of a plain copy
 };
 
@@ -240,11 +241,11 @@ QString numberAsText(const QVariant& v)
 
 // The value to store in a course field, or a ShellError saying why it does
 // not fit.
-QVariant courseValue(const CourseField& field, const QVariant& v, const ConvertOptions& options,
+QVariant courseValue(const FieldDef& field, const QVariant& v, const ConvertOptions& options,
                      const SourceTable& table, qint64 row)
 {
     switch (field.kind) {
-    case CourseField::Text: {
+    case FieldKind::Text: {
         if (!v.isValid())
             return v;
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : numberAsText(v);
@@ -258,7 +259,7 @@ QVariant courseValue(const CourseField& field, const QVariant& v, const ConvertO
                                  .arg(text.left(40)));
         return text;
     }
-    case CourseField::AutoNumber: {
+    case FieldKind::AutoInc: {
         if (!v.isValid())
             throw ShellError(QStringLiteral("%1: номер пуст, а каждая строка должна иметь свой номер")
                                  .arg(describe(table, row, field.name)));
@@ -270,20 +271,20 @@ QVariant courseValue(const CourseField& field, const QVariant& v, const ConvertO
                                  .arg(std::numeric_limits<qint32>::max()));
         return *n;
     }
-    case CourseField::DateTime:
+    case FieldKind::DateTime:
         return v;
     }
     return v;
 }
 
-Plan planCourseTable(const CourseTableSchema& schema, const SourceTable& table)
+Plan planCourseTable(const CourseTable& schema, const SourceTable& table)
 {
     Plan plan{&table, {}};
     Mapping course{schema.name, {}, {}, &schema};
     QStringList missing;
     QStringList wrongKind;
     std::vector<bool> used(table.columns.size(), false);
-    for (const CourseField& field : schema.fields) {
+    for (const FieldDef& field : schema.fields) {
         int found = -1;
         for (size_t i = 0; i < table.columns.size(); ++i)
             if (sameName(table.columns[i].name, field.name))
@@ -331,7 +332,7 @@ Plan planPlainTable(const SourceTable& table)
 QString createSql(const Mapping& m, const SourceTable& table)
 {
     if (m.course)
-        return m.course->createSql;
+        return createTableSql(*m.course);
     QStringList columns;
     for (size_t i = 0; i < m.targetColumns.size(); ++i) {
         const QString type = sqlType(table.columns[size_t(m.sourceIndex[i])], !m.exactText.empty() && m.exactText[i]);
@@ -383,7 +384,7 @@ std::vector<Plan> plan(TableSource& source, const ConvertOptions& options)
     std::vector<bool> planned(tables.size(), false);
     if (options.requireCourseTables) {
         QStringList missing;
-        for (const CourseTableSchema& schema : courseTableSchemas()) {
+        for (const CourseTable& schema : courseTables()) {
             size_t i = 0;
             while (i < tables.size() && !sameName(tables[i].name, schema.name))
                 ++i;
@@ -420,40 +421,6 @@ std::vector<Plan> plan(TableSource& source, const ConvertOptions& options)
 }
 
 } // namespace
-
-const std::vector<CourseTableSchema>& courseTableSchemas()
-{
-    static const std::vector<CourseTableSchema> schemas{
-        {QStringLiteral("Users"),
-         QStringLiteral("CREATE TABLE Users (Login VARCHAR(255), Password VARCHAR(255), Fam VARCHAR(30), "
-                        "Imya VARCHAR(20), Otch VARCHAR(30), \"Group\" VARCHAR(20))"),
-         {{QStringLiteral("Login"), CourseField::Text, 255},
-          {QStringLiteral("Password"), CourseField::Text, 255},
-          {QStringLiteral("Fam"), CourseField::Text, 30},
-          {QStringLiteral("Imya"), CourseField::Text, 20},
-          {QStringLiteral("Otch"), CourseField::Text, 30},
-          {QStringLiteral("Group"), CourseField::Text, 20}}},
-        {QStringLiteral("Vopros"),
-         QStringLiteral("CREATE TABLE Vopros (code INTEGER PRIMARY KEY AUTOINCREMENT, Tekst VARCHAR(255), "
-                        "ans1 VARCHAR(255), ans2 VARCHAR(255), ans3 VARCHAR(255), ans4 VARCHAR(255), "
-                        "ans5 VARCHAR(255))"),
-         {{QStringLiteral("code"), CourseField::AutoNumber, 0},
-          {QStringLiteral("Tekst"), CourseField::Text, 255},
-          {QStringLiteral("ans1"), CourseField::Text, 255},
-          {QStringLiteral("ans2"), CourseField::Text, 255},
-          {QStringLiteral("ans3"), CourseField::Text, 255},
-          {QStringLiteral("ans4"), CourseField::Text, 255},
-          {QStringLiteral("ans5"), CourseField::Text, 255}}},
-        {QStringLiteral("Rezult"),
-         QStringLiteral("CREATE TABLE Rezult (Kod INTEGER PRIMARY KEY AUTOINCREMENT, \"user\" VARCHAR(50), "
-                        "\"result\" VARCHAR(50), datatest DATETIME)"),
-         {{QStringLiteral("Kod"), CourseField::AutoNumber, 0},
-          {QStringLiteral("user"), CourseField::Text, 50},
-          {QStringLiteral("result"), CourseField::Text, 50},
-          {QStringLiteral("datatest"), CourseField::DateTime, 0}}},
-    };
-    return schemas;
-}
 
 std::vector<CopiedTable> writeSqliteDatabase(TableSource& source, const QString& path,
                                              const QString& password, const ConvertOptions& options,

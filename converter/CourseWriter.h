@@ -25,22 +25,6 @@ struct CopiedTable {
 
 using ProgressLine = std::function<void(const QString&)>;
 
-// One field of a course table, as the program's datasets declare it.
-struct CourseField {
-    enum Kind { Text, AutoNumber, DateTime };
-    QString name;
-    Kind kind = Text;
-    int size = 0;  // characters, for Text
-};
-
-struct CourseTableSchema {
-    QString name;
-    QString createSql;  // exactly as the program's own course database has it
-    std::vector<CourseField> fields;
-};
-
-const std::vector<CourseTableSchema>& courseTableSchemas();
-
 // Creates the database at path, which must not exist or be empty. Raises
 // ShellError, naming the table, row and field, for anything that cannot be
 // converted faithfully; the caller then discards the file.

@@ -10,7 +10,7 @@ add_library(converterlib STATIC
   converter/CourseWriter.h converter/CourseWriter.cpp
   converter/Conversion.h converter/Conversion.cpp
 )
-target_link_libraries(converterlib PUBLIC shellbase PkgConfig::LIBMDB SQLite::SQLite3)
+target_link_libraries(converterlib PUBLIC shelldb PkgConfig::LIBMDB)
 
 add_executable(courseshell-convert converter/main.cpp)
 target_link_libraries(courseshell-convert PRIVATE converterlib)

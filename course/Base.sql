@@ -1,7 +1,5 @@
-CREATE TABLE Users (Login VARCHAR(255), Password VARCHAR(255), Fam VARCHAR(30), Imya VARCHAR(20), Otch VARCHAR(30), "Group" VARCHAR(20));
-CREATE TABLE Vopros (code INTEGER PRIMARY KEY AUTOINCREMENT, Tekst VARCHAR(255), ans1 VARCHAR(255), ans2 VARCHAR(255), ans3 VARCHAR(255), ans4 VARCHAR(255), ans5 VARCHAR(255));
-CREATE TABLE Rezult (Kod INTEGER PRIMARY KEY AUTOINCREMENT, "user" VARCHAR(50), "result" VARCHAR(50), datatest DATETIME);
-
+-- The rows of the sample course database. Its tables are the program's own
+-- (course-db --schema prints them); course-db builds Base.mdb from both.
 -- Course database of the sample course. ans1 is always the correct answer.
 -- Telecommunications questions have odd codes and JavaScript questions even
 -- codes, so any range of codes the test draws from mixes both halves.

@@ -1,4 +1,5 @@
 #include "platform/DatabaseFile.h"
+#include "platform/CourseSchema.h"
 #include "platform/DatabaseError.h"
 #include "platform/DatabasePassword.h"
 #include <QFile>
@@ -35,4 +36,9 @@ void writeDatabaseFile(const QString& path, const QString& sqlScript, const QStr
         QFile::remove(temp);
         throw DatabaseError(QStringLiteral("Не удалось записать файл базы данных «%1»").arg(path));
     }
+}
+
+void writeCourseDatabaseFile(const QString& path, const QString& rowsSql, const QString& password)
+{
+    writeDatabaseFile(path, courseSchemaSql() + rowsSql, password);
 }

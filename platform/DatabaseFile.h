@@ -5,3 +5,7 @@
 #include <QString>
 
 void writeDatabaseFile(const QString& path, const QString& sqlScript, const QString& password);
+
+// A course database: the course tables, then the rows and statements of
+// `rowsSql` (the sample course's Base.sql holds rows only).
+void writeCourseDatabaseFile(const QString& path, const QString& rowsSql, const QString& password);

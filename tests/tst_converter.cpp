@@ -3,6 +3,7 @@
 // input refused with a clear message and nothing written.
 #include "converter/Conversion.h"
 #include "converter/JetSource.h"
+#include "platform/CourseSchema.h"
 #include "platform/DatabasePassword.h"
 #include "platform/ShellError.h"
 #include <QCryptographicHash>
@@ -294,13 +295,12 @@ void fillCourse(FixtureSource& s)
     s.addRow(rezult, {num(11), str("Сидоров"), str("45"), Null});
 }
 
-// The three CREATE TABLE statements of the program's own database source.
+// The three CREATE TABLE statements of the program's own course database.
 QStringList baseSqlSchema()
 {
     QStringList statements;
-    for (const QString& line : QString::fromUtf8(fileBytes(kBaseSql)).split('\n'))
-        if (line.startsWith("CREATE TABLE"))
-            statements << line.chopped(1);
+    for (const CourseTable& table : courseTables())
+        statements << createTableSql(table);
     return statements;
 }
 
@@ -520,8 +520,9 @@ private slots:
         Folder folder;
         const QString built = folder.dir.filePath("built.sqlite");
         QProcess sqlite;
-        sqlite.setStandardInputFile(kBaseSql);
         sqlite.start("sqlite3", {"-bail", built});
+        sqlite.write(courseSchemaSql().toUtf8() + fileBytes(kBaseSql));
+        sqlite.closeWriteChannel();
         QVERIFY(sqlite.waitForFinished(60000) && sqlite.exitCode() == 0);
         QFile(folder.base()).open(QIODevice::WriteOnly);
         {

@@ -3,12 +3,19 @@
 # for the faults that would hurt a student: missing codes, empty or over-long
 # fields, and answers that repeat within a question (a repeated ans1 would be
 # judged correct on two buttons). Prints the problems and exits non-zero.
+# The rows come from Base.sql, the tables from the program's own declaration
+# (course-db --schema; COURSE_DB names the built tool).
 set -eu
 src=${1:-$(dirname "$0")/../course/Base.sql}
+course_db=${COURSE_DB:-$(dirname "$0")/../build/course-db}
+if [ ! -x "$course_db" ]; then
+    echo "check_base_sql: no course-db at $course_db (build it, or set COURSE_DB)" >&2
+    exit 2
+fi
 db=$(mktemp /tmp/base_check.XXXXXX)
 trap 'rm -f "$db"' EXIT
 rm -f "$db"
-sqlite3 -bail "$db" < "$src"
+{ "$course_db" --schema; cat "$src"; } | sqlite3 -bail "$db"
 
 problems=$(sqlite3 "$db" <<'SQL'
 WITH RECURSIVE n(c) AS (SELECT 1 UNION ALL SELECT c + 1 FROM n WHERE c < 121)

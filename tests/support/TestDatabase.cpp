@@ -15,7 +15,7 @@ QString sampleSql()
 
 void writeSampleDatabase(const QString& path, const QString& extraSql, const QString& password)
 {
-    writeDatabaseFile(path, sampleSql(), password);
+    writeCourseDatabaseFile(path, sampleSql(), password);
     QString error;
     if (!extraSql.isEmpty() && !execute(path, extraSql, &error))
         qFatal("extra SQL failed: %s", qPrintable(error));

@@ -1,7 +1,11 @@
-// Builds the course database Base.mdb from its SQL source, protected by the
-// database password of the course connection string.
+// Builds the course database Base.mdb from the course tables and the SQL
+// text of its rows, protected by the database password of the course
+// connection string; or prints the course tables' SQL, for tools that load
+// the rows into a database of their own.
 //   course-db <Base.sql> <Base.mdb>
+//   course-db --schema
 #include "platform/ConnectionString.h"
+#include "platform/CourseSchema.h"
 #include "platform/DatabaseFile.h"
 #include "platform/ShellError.h"
 #include <QFile>
@@ -9,8 +13,12 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--schema") == 0) {
+        std::fputs(courseSchemaSql().toUtf8().constData(), stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: course-db <source.sql> <output.mdb>\n");
+        std::fprintf(stderr, "usage: course-db <rows.sql> <output.mdb>\n       course-db --schema\n");
         return 2;
     }
     try {
@@ -19,7 +27,7 @@ int main(int argc, char** argv)
             throw ShellError(QStringLiteral("cannot read %1").arg(source.fileName()));
         const QString password =
             ConnectionString(kCourseConnectionString).value(QStringLiteral("Jet OLEDB:Database Password"));
-        writeDatabaseFile(QFile::decodeName(argv[2]), QString::fromUtf8(source.readAll()), password);
+        writeCourseDatabaseFile(QFile::decodeName(argv[2]), QString::fromUtf8(source.readAll()), password);
     } catch (const ShellError& e) {
         std::fprintf(stderr, "course-db: %s\n", e.what());
         return 1;
