@@ -6,22 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QRandomGenerator>
-#include <QSqlError>
 #include <QThread>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace {
 
 const QString kProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-
-int nextConnectionNumber()
-{
-    static int n = 0;
-    return ++n;
-}
 
 // ADO's Mode values that grant no writing.
 bool modeIsReadOnly(const QString& mode)
@@ -33,8 +26,7 @@ bool modeIsReadOnly(const QString& mode)
 } // namespace
 
 DbConnection::DbConnection(QObject* parent, QString connectionString)
-    : QObject(parent), connectionString_(std::move(connectionString)),
-      connectionName_(QStringLiteral("courseshell-%1").arg(nextConnectionNumber()))
+    : QObject(parent), connectionString_(std::move(connectionString))
 {
 }
 
@@ -48,11 +40,6 @@ DbConnection::~DbConnection()
 QString DbConnection::fileName() const
 {
     return QFileInfo(path_).fileName();
-}
-
-QSqlDatabase DbConnection::database() const
-{
-    return QSqlDatabase::database(connectionName_, false);
 }
 
 void DbConnection::setBusyTimeout(int ms)
@@ -111,34 +98,25 @@ void DbConnection::open()
     readOnly_ = readOnly;
     checkFile();
 
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        db.setDatabaseName(path_);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs_);
-        if (readOnly_)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName_);
-            throw DatabaseError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(path_, text));
-        }
-        const QVariant h = db.driver()->handle();
-        handle_ = *static_cast<sqlite3* const*>(h.constData());
+    // The engine is opened directly, not through a driver plugin that might
+    // bring a SQLite library of its own: CInt and the busy handler must be
+    // registered on the very connection the statements run on.
+    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path_).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("нет памяти");
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(path_, text));
     }
+    handle_ = db;
     sqlite3_extended_result_codes(handle_, 1);
     sqlite3_busy_handler(handle_, waitForLock, this);
     registerCInt(handle_);
     try {
         checkPassword(password);
     } catch (...) {
-        handle_ = nullptr;
-        {
-            QSqlDatabase db = database();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connectionName_);
+        sqlite3_close_v2(std::exchange(handle_, nullptr));
         throw;
     }
 }
@@ -183,12 +161,9 @@ void DbConnection::close()
     closing_ = false;
     if (!handle_)
         return;
-    handle_ = nullptr;
-    {
-        QSqlDatabase db = database();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
+    // Every statement is finalized by the call that ran it; _v2 closes even
+    // so once the last one is gone.
+    sqlite3_close_v2(std::exchange(handle_, nullptr));
 }
 
 void DbConnection::datasetClosed()

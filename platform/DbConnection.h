@@ -9,7 +9,6 @@
 #include "platform/DatabaseError.h"
 #include <QList>
 #include <QObject>
-#include <QSqlDatabase>
 
 struct sqlite3;
 class Dataset;
@@ -31,7 +30,6 @@ public:
     void open();   // no-op when open; throws DatabaseError
     void close();  // closes its datasets, then disconnects
     bool connected() const { return handle_ != nullptr; }
-    QSqlDatabase database() const;
 
     // Valid after a successful open.
     QString filePath() const { return path_; }
@@ -54,7 +52,6 @@ private:
     static int waitForLock(void* self, int attempt);
 
     QString connectionString_;
-    QString connectionName_;
     QString path_;
     bool keep_ = true;
     bool readOnly_ = false;

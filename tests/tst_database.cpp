@@ -3,12 +3,11 @@
 // sizes, Lookup, the record filter and CInt.
 #include "platform/DbConnection.h"
 #include "platform/Dataset.h"
+#include "platform/SqliteStatement.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace {
@@ -74,7 +73,7 @@ private slots:
         QCOMPARE(users->lookup("Login", "Chiefexaminer", "Login").toString(), QString("Chiefexaminer"));
         auto questions = tableOf(c, "Vopros", kQuestionFields);
         QCOMPARE(questions->recordCount(), 121);
-        QVERIFY(c.database().isOpen());
+        QVERIFY(c.handle());
         c.close();
         QVERIFY(!c.connected());
         QVERIFY(!users->active());
@@ -429,16 +428,17 @@ private slots:
         writeSampleDatabase(folder.file("Base.mdb"));
         DbConnection c;
         c.open();
-        QSqlQuery q(c.database());
-        QVERIFY(q.prepare("SELECT CInt(?)"));
-        q.addBindValue(text);
-        const bool ok = q.exec() && q.next();
+        SqliteStatement q(c.handle(), "SELECT CInt(?)");
+        QVERIFY(q.ok());
+        q.bind(1, text);
+        const bool ok = q.step() == SQLITE_ROW;
+        const QString engineText = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (value.isValid()) {
-            QVERIFY2(ok, qPrintable(q.lastError().text()));
-            QCOMPARE(q.value(0).toInt(), value.toInt());
+            QVERIFY2(ok, qPrintable(engineText));
+            QCOMPARE(int(q.int64(0)), value.toInt());
         } else {
             QVERIFY(!ok);
-            QVERIFY2(q.lastError().databaseText().contains(error), qPrintable(q.lastError().databaseText()));
+            QVERIFY2(engineText.contains(error), qPrintable(engineText));
         }
     }
 
