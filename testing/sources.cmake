@@ -1,7 +1,12 @@
+# Each screen's view of the course database: GUI-free, so a test writer
+# process and the database tools open it as the screens do.
+add_library(coursedata STATIC testing/CourseDatabase.h testing/CourseDatabase.cpp)
+target_link_libraries(coursedata PUBLIC shelldb)
+target_link_libraries(shellcore PUBLIC coursedata)
+
 target_sources(shellcore PRIVATE
   testing/QuestionOrder.h testing/QuestionOrder.cpp
   testing/TestRun.h testing/TestRun.cpp
-  testing/CourseDatabase.h testing/CourseDatabase.cpp
   testing/Logins.h
   testing/Unit5.h testing/Unit5.cpp
   testing/Unit12.h testing/Unit12.cpp
