@@ -4,7 +4,7 @@
 // SELECT on the file, and the resident memory a 100,000-row snapshot costs.
 //   bench_database <cint extension module>
 #include "bench/BenchTable.h"
-#include "platform/DatabaseFile.h"
+#include "platform/db/DatabaseFile.h"
 #include "testing/CourseDatabase.h"
 #include <QCoreApplication>
 #include <QDateTime>

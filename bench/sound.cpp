@@ -2,8 +2,8 @@
 // each restarting the sound, against 1,000 restarts of a bare QSoundEffect
 // on the same file. Run from the course folder.
 #include "bench/BenchTable.h"
-#include "platform/AsyncSound.h"
-#include "platform/CoursePath.h"
+#include "platform/desktop/AsyncSound.h"
+#include "platform/core/CoursePath.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSoundEffect>

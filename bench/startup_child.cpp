@@ -1,7 +1,7 @@
 // One start of either the course shell's screens or an empty window; prints
 // the monotonic clock and the resident memory at the window's first paint.
 #include "bench/BenchSupport.h"
-#include "platform/ShellApplication.h"
+#include "platform/ui/ShellApplication.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
 #include <QFile>

@@ -3,8 +3,8 @@
 // Prints the first (cold) load and the median of the later (warm) loads,
 // each in milliseconds from the click or the load call to loadFinished.
 #include "bench/BenchSupport.h"
-#include "platform/ShellApplication.h"
-#include "platform/WebBrowser.h"
+#include "platform/ui/ShellApplication.h"
+#include "platform/browser/WebBrowser.h"
 #include "shell/ScreenRegistry.h"
 #include "viewer/TopicViewer.h"
 #include "viewer/Unit8.h"

@@ -1,8 +1,8 @@
 #include "converter/Conversion.h"
 #include "converter/JetSource.h"
-#include "platform/ConnectionString.h"
-#include "platform/CoursePath.h"
-#include "platform/ShellError.h"
+#include "platform/core/ConnectionString.h"
+#include "platform/core/CoursePath.h"
+#include "platform/core/ShellError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "converter/CourseWriter.h"
-#include "platform/CourseSchema.h"
-#include "platform/DatabasePassword.h"
-#include "platform/ShellError.h"
+#include "platform/db/CourseSchema.h"
+#include "platform/db/DatabasePassword.h"
+#include "platform/core/ShellError.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>

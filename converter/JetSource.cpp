@@ -1,5 +1,5 @@
 #include "converter/JetSource.h"
-#include "platform/ShellError.h"
+#include "platform/core/ShellError.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@ add_library(converterlib STATIC
   converter/CourseWriter.h converter/CourseWriter.cpp
   converter/Conversion.h converter/Conversion.cpp
 )
-target_link_libraries(converterlib PUBLIC shelldb PkgConfig::LIBMDB)
+target_link_libraries(converterlib PUBLIC platform_db PkgConfig::LIBMDB)
 
 add_executable(courseshell-convert converter/main.cpp)
 target_link_libraries(courseshell-convert PRIVATE converterlib)

@@ -1,7 +1,7 @@
 // The connection string parser on any text: it either raises ShellError or
 // hands back pairs that mean the same when written out again.
-#include "platform/ConnectionString.h"
-#include "platform/ShellError.h"
+#include "platform/core/ConnectionString.h"
+#include "platform/core/ShellError.h"
 #include <cstdint>
 #include <cstdlib>
 

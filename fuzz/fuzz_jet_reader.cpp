@@ -1,7 +1,7 @@
 // The converter's reader on any file: it reads the tables or raises
 // ShellError, never crashes, hangs or reads outside the file.
 #include "converter/JetSource.h"
-#include "platform/ShellError.h"
+#include "platform/core/ShellError.h"
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The viewer's zoom text on anything typed into the zoom box: a number or
 // the conversion error, and the magnifier steps always land on the box's
 // list (or the floor below it). A second line onwards replaces the list.
-#include "platform/IntegerText.h"
-#include "platform/ShellError.h"
+#include "platform/core/IntegerText.h"
+#include "platform/core/ShellError.h"
 #include "viewer/PageZoom.h"
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "shell/CourseFiles.h"
-#include "platform/DesktopLauncher.h"
-#include "platform/ShellError.h"
+#include "platform/desktop/DesktopLauncher.h"
+#include "platform/core/ShellError.h"
 
 const std::vector<CourseFile>& courseFileCatalogue()
 {

@@ -1,6 +1,6 @@
 #include "shell/ScreenRegistry.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/MessageBoxes.h"
 #include "shell/Unit1.h"
 #include "shell/Unit44.h"
 #include "shell/Unit45.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu: the program's main window.
-#include "platform/AsyncSound.h"
-#include "platform/Screen.h"
+#include "platform/desktop/AsyncSound.h"
+#include "platform/ui/Screen.h"
 #include <memory>
 
 namespace Ui { class TForm1; }

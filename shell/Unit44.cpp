@@ -1,6 +1,6 @@
 #include "shell/Unit44.h"
 #include "ui_Unit44.h"
-#include "platform/Guard.h"
+#include "platform/ui/Guard.h"
 #include "shell/CourseFiles.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The presentations screen: eight buttons, each opening one presentation.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include <memory>
 
 namespace Ui { class TPresent; }

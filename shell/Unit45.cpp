@@ -1,6 +1,6 @@
 #include "shell/Unit45.h"
 #include "ui_Unit45.h"
-#include "platform/Guard.h"
+#include "platform/ui/Guard.h"
 #include "shell/CourseFiles.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"

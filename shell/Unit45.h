@@ -1,6 +1,6 @@
 #pragma once
 // The video screen: two buttons, each opening one video.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include <memory>
 
 namespace Ui { class TVideo; }

@@ -1,5 +1,5 @@
 // The course shell: run from the folder that holds the course.
-#include "platform/ShellApplication.h"
+#include "platform/ui/ShellApplication.h"
 #include "shell/ScreenRegistry.h"
 
 int main(int argc, char** argv)

@@ -5,8 +5,8 @@
 // sign-in that creates a testing screen). Each factory raises DatabaseError
 // and leaves nothing behind on failure; on success everything is owned by
 // `owner`.
-#include "platform/Dataset.h"
-#include "platform/DbConnection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
 
 // Field declarations of each screen's datasets.
 QList<FieldDef> registrationUserFields();  // TForm12: Login, Password 255

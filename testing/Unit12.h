@@ -1,7 +1,7 @@
 #pragma once
 // The registration screen: adds a user to Users unless the very same login
 // is there already. Its Users dataset also serves every sign-in lookup.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include "testing/CourseDatabase.h"
 #include <memory>
 

@@ -2,7 +2,7 @@
 // The testing screen: the twenty questions of one test, its completion and
 // stored result, the results list and, for the administrator, the tools.
 // Every successful sign-in makes a new one.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include "testing/CourseDatabase.h"
 #include "testing/QuestionOrder.h"
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // The users table editor: the administrator edits Users directly through
 // its own connection, opened at program start. Closing it only hides it.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include <memory>
 
 namespace Ui { class TForm14; }

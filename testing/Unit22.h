@@ -1,7 +1,7 @@
 #pragma once
 // The question bank editor: the administrator edits Vopros directly through
 // its own connection, opened at program start. Closing it only hides it.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include <memory>
 
 namespace Ui { class TForm22; }

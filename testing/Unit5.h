@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in screen: login and password, the way to registration, and the
 // decision that opens a fresh testing screen.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include <memory>
 
 namespace Ui { class TForm5; }

@@ -1,7 +1,7 @@
 # Each screen's view of the course database: GUI-free, so a test writer
 # process and the database tools open it as the screens do.
 add_library(coursedata STATIC testing/CourseDatabase.h testing/CourseDatabase.cpp)
-target_link_libraries(coursedata PUBLIC shelldb)
+target_link_libraries(coursedata PUBLIC platform_db)
 target_link_libraries(shellcore PUBLIC coursedata)
 
 target_sources(shellcore PRIVATE

@@ -1,9 +1,9 @@
 // Print, print preview and find of the viewer screens: what they do with a
 // page shown and what they do before the first page.
-#include "platform/FindDialog.h"
-#include "platform/ShellApplication.h"
-#include "platform/ShellError.h"
-#include "platform/WebBrowser.h"
+#include "platform/browser/FindDialog.h"
+#include "platform/ui/ShellApplication.h"
+#include "platform/core/ShellError.h"
+#include "platform/browser/WebBrowser.h"
 #include "shell/ScreenRegistry.h"
 #include "viewer/TopicViewer.h"
 #include "tests/support/CourseFolder.h"

@@ -3,9 +3,9 @@
 // input refused with a clear message and nothing written.
 #include "converter/Conversion.h"
 #include "converter/JetSource.h"
-#include "platform/CourseSchema.h"
-#include "platform/DatabasePassword.h"
-#include "platform/ShellError.h"
+#include "platform/db/CourseSchema.h"
+#include "platform/db/DatabasePassword.h"
+#include "platform/core/ShellError.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 // The course database engine: the connection string, faults that must be
 // reported without touching the file, the snapshot rules of datasets, field
 // sizes, Lookup, the record filter and CInt.
-#include "platform/DbConnection.h"
-#include "platform/Dataset.h"
-#include "platform/SqliteStatement.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/SqliteStatement.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"

@@ -5,7 +5,7 @@
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
-#include "platform/DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "testing/CourseDatabase.h"
 #include <QProcess>
 #include <QRandomGenerator>

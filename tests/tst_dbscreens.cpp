@@ -1,9 +1,9 @@
 // The data-aware controls on the screens that own them: the users table
 // editor, the question bank editor, and the declarations of each screen's
 // datasets.
-#include "platform/DBGrid.h"
-#include "platform/DBNavigator.h"
-#include "platform/DBText.h"
+#include "platform/dataui/DBGrid.h"
+#include "platform/dataui/DBNavigator.h"
+#include "platform/dataui/DBText.h"
 #include "testing/CourseDatabase.h"
 #include "testing/Unit14.h"
 #include "testing/Unit22.h"

@@ -2,10 +2,10 @@
 // middle of a session (sign-in, registration, storing a result, editing in
 // a grid): a message that names the fault and the file, the file left as
 // the fault made it, and the same step succeeding once the fault is gone.
-#include "platform/DBGrid.h"
-#include "platform/DBNavigator.h"
-#include "platform/Dataset.h"
-#include "platform/DbConnection.h"
+#include "platform/dataui/DBGrid.h"
+#include "platform/dataui/DBNavigator.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
 #include "shell/ScreenRegistry.h"
 #include "testing/Unit12.h"
 #include "testing/Unit13.h"

@@ -2,8 +2,8 @@
 // registration, the administrator's search, the three grids and the zoom
 // boxes. Nothing crashes, nothing typed is interpreted, and every stored
 // value is the typed text cut to its field's size.
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
+#include "platform/dataui/DBGrid.h"
+#include "platform/db/Dataset.h"
 #include "shell/ScreenRegistry.h"
 #include "testing/Unit12.h"
 #include "testing/Unit13.h"

@@ -13,7 +13,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TestingCourse.h"
 #include "tests/support/ViewerDriver.h"
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Links and pictures inside a course page copied from Windows load although
 // their names differ from the files in letter case or use "\".
-#include "platform/CourseUrlInterceptor.h"
+#include "platform/browser/CourseUrlInterceptor.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"

@@ -1,7 +1,7 @@
 // Course paths on a case-sensitive disk resolve as on the original desktop,
 // and pages without a declared character set read as the course's code page.
-#include "platform/CoursePath.h"
-#include "platform/PageText.h"
+#include "platform/core/CoursePath.h"
+#include "platform/core/PageText.h"
 #include "tests/support/CourseFolder.h"
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -1,10 +1,10 @@
 // The error report, the guard around handlers and the startup failure box.
-#include "platform/ConnectionString.h"
-#include "platform/DatabasePassword.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ShellError.h"
-#include "platform/ShellApplication.h"
+#include "platform/core/ConnectionString.h"
+#include "platform/db/DatabasePassword.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/core/ShellError.h"
+#include "platform/ui/ShellApplication.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 #include <QAbstractButton>

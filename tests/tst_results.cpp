@@ -1,7 +1,7 @@
 // Completing a test and what follows: the stored result, the summary, the
 // results list of each role, the results filter and the administrator tools.
-#include "platform/Dataset.h"
-#include "platform/DbConnection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
 #include "testing/TestRun.h"
@@ -13,7 +13,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TestingCourse.h"
 #include "ui_Unit13.h"
-#include "platform/DBGrid.h"
+#include "platform/dataui/DBGrid.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "testing/TestRun.h"
 #include "testing/Unit13.h"
 #include "testing/Unit22.h"
-#include "platform/Dataset.h"
+#include "platform/db/Dataset.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"

@@ -1,7 +1,7 @@
 // The topic viewer screens: which page and caption each tree node brings
 // up, what loads nothing, the state kept between showings, the status bar.
-#include "platform/PanelStatusBar.h"
-#include "platform/WebBrowser.h"
+#include "platform/ui/PanelStatusBar.h"
+#include "platform/browser/WebBrowser.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
 #include "ui_Unit1.h"

@@ -1,8 +1,8 @@
 // The zoom of the shown page: the steps of the two magnifier buttons over
 // the zoom list, typed values, the conversion error, and the zoom living
 // in the document rather than in the screen.
-#include "platform/ShellApplication.h"
-#include "platform/WebBrowser.h"
+#include "platform/ui/ShellApplication.h"
+#include "platform/browser/WebBrowser.h"
 #include "shell/ScreenRegistry.h"
 #include "viewer/TopicViewer.h"
 #include "tests/support/CourseFolder.h"

@@ -1,5 +1,5 @@
 #include "viewer/PageZoom.h"
-#include "platform/IntegerText.h"
+#include "platform/core/IntegerText.h"
 
 int zoomNumber(const QString& text)
 {

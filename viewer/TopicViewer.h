@@ -3,7 +3,7 @@
 // preview, find and zoom buttons, a zoom read-out and a status bar with the
 // time and date. The lectures and the about screens are both this pattern;
 // each brings its own layout and catalogue.
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 #include "viewer/ViewerCatalogue.h"
 #include <QPixmap>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "tests/support/TestDatabase.h"
-#include "platform/DatabaseFile.h"
+#include "platform/db/DatabaseFile.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

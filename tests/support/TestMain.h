@@ -1,6 +1,6 @@
 #pragma once
 // main() for the suites: the program's own application object, offscreen.
-#include "platform/ShellApplication.h"
+#include "platform/ui/ShellApplication.h"
 #include "tests/support/TestDatabase.h"
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "tests/support/ViewerDriver.h"
-#include "platform/WebBrowser.h"
+#include "platform/browser/WebBrowser.h"
 #include "tests/support/TestDatabase.h"
 #include "shell/ScreenRegistry.h"
 #include "viewer/TopicViewer.h"

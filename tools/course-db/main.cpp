@@ -4,10 +4,10 @@
 // the rows into a database of their own.
 //   course-db <Base.sql> <Base.mdb>
 //   course-db --schema
-#include "platform/ConnectionString.h"
-#include "platform/CourseSchema.h"
-#include "platform/DatabaseFile.h"
-#include "platform/ShellError.h"
+#include "platform/core/ConnectionString.h"
+#include "platform/db/CourseSchema.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/core/ShellError.h"
 #include <QFile>
 #include <cstdio>
 

@@ -1,0 +1,77 @@
+#include "platform/db/CourseSchema.h"
+#include <QStringList>
+
+namespace {
+
+FieldDef text(const char* name, int size)
+{
+    return FieldDef(QString::fromLatin1(name), FieldKind::Text, size);
+}
+
+FieldDef counter(const char* name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldKind::AutoInc);
+}
+
+QString quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString columnType(const FieldDef& field)
+{
+    switch (field.kind) {
+    case FieldKind::AutoInc:
+        // AUTOINCREMENT: a code once used is never given again, as Access
+        // counters behave, even after the row with the largest was deleted.
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldKind::DateTime:
+        return QStringLiteral("DATETIME");
+    case FieldKind::Text:
+        break;
+    }
+    return QStringLiteral("VARCHAR(%1)").arg(field.size);
+}
+
+} // namespace
+
+const std::vector<CourseTable>& courseTables()
+{
+    static const std::vector<CourseTable> tables{
+        {QStringLiteral("Users"),
+         {text("Login", 255), text("Password", 255), text("Fam", 30), text("Imya", 20), text("Otch", 30),
+          text("Group", 20)}},
+        {QStringLiteral("Vopros"),
+         {counter("code"), text("Tekst", 255), text("ans1", 255), text("ans2", 255), text("ans3", 255),
+          text("ans4", 255), text("ans5", 255)}},
+        {QStringLiteral("Rezult"),
+         {counter("Kod"), text("user", 50), text("result", 50), FieldDef(QStringLiteral("datatest"), FieldKind::DateTime)}},
+    };
+    return tables;
+}
+
+const CourseTable* courseTable(const QString& name)
+{
+    for (const CourseTable& t : courseTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString createTableSql(const CourseTable& table)
+{
+    QStringList columns;
+    for (const FieldDef& f : table.fields)
+        columns << quoted(f.name) + QLatin1Char(' ') + columnType(f);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(QStringLiteral(", ")));
+}
+
+QString courseSchemaSql()
+{
+    QString sql;
+    for (const CourseTable& t : courseTables())
+        sql += createTableSql(t) + QStringLiteral(";\n");
+    return sql;
+}
