@@ -1,9 +1,12 @@
 #!/bin/sh
 # Loads course/Base.sql into a scratch SQLite file and checks the question bank
 # for the faults that would hurt a student: missing codes, empty or over-long
-# fields, and answers that repeat within a question (a repeated ans1 would be
-# judged correct on two buttons). Prints the problems and exits non-zero.
-# The rows come from Base.sql, the tables from the program's own declaration
+# fields, answers that repeat within a question (a repeated ans1 would be
+# judged correct on two buttons), and answers that give the correct one away
+# (ans1 is the correct answer): a correct answer that is the longest of the
+# five too often or by far, or a wrong answer marked by "всегда"/"только"/
+# "никогда". Prints one line per problem and exits non-zero.
+# The rows come from the file, the tables from the program's own declaration
 # (course-db --schema; COURSE_DB names the built tool).
 set -eu
 src=${1:-$(dirname "$0")/../course/Base.sql}
@@ -24,14 +27,44 @@ SELECT 'empty field in code ' || code FROM Vopros
  WHERE coalesce(trim(Tekst), '') = '' OR coalesce(trim(ans1), '') = ''
     OR coalesce(trim(ans2), '') = '' OR coalesce(trim(ans3), '') = ''
     OR coalesce(trim(ans4), '') = '' OR coalesce(trim(ans5), '') = '';
-SELECT 'repeated answer in code ' || code FROM Vopros
- WHERE ans1 IN (ans2, ans3, ans4, ans5) OR ans2 IN (ans3, ans4, ans5)
-    OR ans3 IN (ans4, ans5) OR ans4 = ans5;
+-- Answers that differ only by surrounding blanks look the same on the buttons.
+WITH t AS (SELECT code, trim(ans1) a1, trim(ans2) a2, trim(ans3) a3, trim(ans4) a4, trim(ans5) a5 FROM Vopros)
+SELECT 'repeated answer in code ' || code FROM t
+ WHERE a1 IN (a2, a3, a4, a5) OR a2 IN (a3, a4, a5) OR a3 IN (a4, a5) OR a4 = a5;
 SELECT 'text over 255 in code ' || code FROM Vopros
  WHERE max(length(Tekst), length(ans1), length(ans2), length(ans3),
            length(ans4), length(ans5)) > 255;
 SELECT 'answer over 100 in code ' || code FROM Vopros
  WHERE max(length(ans1), length(ans2), length(ans3), length(ans4), length(ans5)) > 100;
+
+-- A student who always picks the longest answer must not pass: the correct
+-- answer may be strictly the longest in at most 22 % of the questions, and
+-- where it is, by no more than 1.3 times the next longest.
+CREATE TEMP VIEW lengths AS
+SELECT code, length(ans1) AS correct,
+       max(length(ans2), length(ans3), length(ans4), length(ans5)) AS wrong
+  FROM Vopros;
+SELECT 'correct answer strictly the longest in ' || count(*) || ' of '
+       || (SELECT count(*) FROM Vopros) || ' questions ('
+       || printf('%.1f', 100.0 * count(*) / (SELECT count(*) FROM Vopros))
+       || ' %, at most 22 % allowed): codes '
+       || (SELECT group_concat(code, ' ') FROM (SELECT code FROM lengths WHERE correct > wrong ORDER BY code))
+  FROM lengths WHERE correct > wrong
+HAVING 100 * count(*) > 22 * (SELECT count(*) FROM Vopros);
+SELECT 'correct answer of code ' || code || ' is ' || printf('%.2f', 1.0 * correct / wrong)
+       || ' times as long as the longest wrong one (' || correct || ' to ' || wrong
+       || ' characters, at most 1.3 allowed)'
+  FROM lengths WHERE 10 * correct > 13 * wrong ORDER BY code;
+
+-- Absolute words mark an answer as wrong unless the correct one uses them too.
+CREATE TEMP VIEW wrong_answers AS
+SELECT code, ans1, ans2 AS ans FROM Vopros UNION ALL SELECT code, ans1, ans3 FROM Vopros
+UNION ALL SELECT code, ans1, ans4 FROM Vopros UNION ALL SELECT code, ans1, ans5 FROM Vopros;
+SELECT 'absolute word in a wrong answer of code ' || code || ': ' || ans FROM wrong_answers
+ WHERE (ans GLOB '*[Вв]сегда*' OR ans GLOB '*[Нн]икогда*' OR ans GLOB '*[Тт]олько*')
+   AND NOT (ans1 GLOB '*[Вв]сегда*' OR ans1 GLOB '*[Нн]икогда*' OR ans1 GLOB '*[Тт]олько*')
+ ORDER BY code;
+
 SELECT 'user field too long: ' || Login FROM Users
  WHERE length(Login) > 255 OR length(Password) > 255 OR length(Fam) > 30
     OR length(Imya) > 20 OR length(Otch) > 30 OR length("Group") > 20;
@@ -52,5 +85,9 @@ sqlite3 "$db" "SELECT count(*) || ' questions, ' ||
   (SELECT count(*) FROM Users) || ' users, ' ||
   (SELECT count(*) FROM Rezult) || ' results; longest question ' ||
   max(length(Tekst)) || ', longest answer ' ||
-  max(max(length(ans1), length(ans2), length(ans3), length(ans4), length(ans5)))
+  max(max(length(ans1), length(ans2), length(ans3), length(ans4), length(ans5))) ||
+  '; correct answer the longest in ' ||
+  (SELECT count(*) FROM Vopros WHERE length(ans1) > max(length(ans2), length(ans3), length(ans4), length(ans5))) ||
+  ', at most ' || (SELECT printf('%.2f', max(1.0 * length(ans1) / max(length(ans2), length(ans3), length(ans4), length(ans5))))
+                     FROM Vopros) || ' times the longest wrong one'
   FROM Vopros"
