@@ -11,6 +11,21 @@ target_include_directories(shellbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(shellbase PUBLIC Qt6::Core)
 target_link_libraries(shellcore PUBLIC shellbase)
 
+# The course database itself: connections and datasets need Qt Core, Qt SQL
+# and SQLite only, so the command-line tools open the file exactly as the
+# screens do without linking the GUI.
+add_library(shelldb STATIC
+  platform/DatabaseError.h platform/DatabaseError.cpp
+  platform/CInt.h platform/CInt.cpp
+  platform/SqliteStatement.h platform/SqliteStatement.cpp
+  platform/DbField.h
+  platform/DatabaseFile.h platform/DatabaseFile.cpp
+  platform/DbConnection.h platform/DbConnection.cpp
+  platform/Dataset.h platform/Dataset.cpp
+)
+target_link_libraries(shelldb PUBLIC shellbase Qt6::Sql SQLite::SQLite3)
+target_link_libraries(shellcore PUBLIC shelldb)
+
 target_sources(shellcore PRIVATE
   platform/LabelFit.h
   platform/Guard.h platform/Guard.cpp
@@ -19,13 +34,6 @@ target_sources(shellcore PRIVATE
   platform/FontMap.h platform/FontMap.cpp
   platform/AsyncSound.h platform/AsyncSound.cpp
   platform/DesktopLauncher.h platform/DesktopLauncher.cpp
-  platform/DatabaseError.h platform/DatabaseError.cpp
-  platform/CInt.h platform/CInt.cpp
-  platform/SqliteStatement.h platform/SqliteStatement.cpp
-  platform/DbField.h
-  platform/DatabaseFile.h platform/DatabaseFile.cpp
-  platform/DbConnection.h platform/DbConnection.cpp
-  platform/Dataset.h platform/Dataset.cpp
   platform/DBGrid.h platform/DBGrid.cpp
   platform/DBNavigator.h platform/DBNavigator.cpp
   platform/DBText.h platform/DBText.cpp
@@ -37,6 +45,7 @@ target_sources(shellcore PRIVATE
   platform/LocaleText.h platform/LocaleText.cpp
   platform/PanelStatusBar.h platform/PanelStatusBar.cpp
   platform/FindDialog.h platform/FindDialog.cpp
+  platform/FileChooser.h platform/FileChooser.cpp
   platform/WebBrowser.h platform/WebBrowser.cpp
   platform/TreeLinesStyle.h platform/TreeLinesStyle.cpp
 )
