@@ -148,27 +148,32 @@ ImportReport readMoodleXml(const QString& text)
                              .arg(root);
         return report;
     }
-    std::unique_ptr<Node> quiz;
+    // One question at a time: a large file never stands in memory as a tree.
+    int ordinal = 0;
     try {
-        quiz = readElement(xml, 0);
+        while (xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("question")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const std::unique_ptr<Node> question = readElement(xml, 1);
+            if (question->attribute(QLatin1StringView("type")) != QLatin1String("category"))
+                classifyQuestion(questionFrom(*question, ++ordinal), report);
+        }
     } catch (const TooDeep&) {
-        report.refusal = QStringLiteral("XML-файл вложен глубже %1 уровней: это не экспорт Moodle. Ничего не "
-                                        "импортировано")
-                             .arg(kMaxDepth);
-        return report;
+        ImportReport refused;
+        refused.refusal = QStringLiteral("XML-файл вложен глубже %1 уровней: это не экспорт Moodle. Ничего не "
+                                         "импортировано")
+                              .arg(kMaxDepth);
+        return refused;
     }
     while (!xml.atEnd())
         xml.readNext();
     if (xml.hasError()) {
-        report.refusal = xmlRefusal(xml);
-        return report;
-    }
-    int ordinal = 0;
-    for (const auto& c : quiz->children) {
-        if (c->name != QLatin1String("question")
-            || c->attribute(QLatin1StringView("type")) == QLatin1String("category"))
-            continue;
-        classifyQuestion(questionFrom(*c, ++ordinal), report);
+        // Questions read before the fault are dropped: a broken file is refused whole.
+        ImportReport refused;
+        refused.refusal = xmlRefusal(xml);
+        return refused;
     }
     return report;
 }
