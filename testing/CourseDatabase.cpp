@@ -50,6 +50,8 @@ private:
 
 } // namespace
 
+const QString kResultsOrderClause = QStringLiteral("ORDER BY CInt([result]) desc");
+
 QList<FieldDef> registrationUserFields()
 {
     return userFields(255, false);
@@ -118,6 +120,16 @@ QuestionEditorData openQuestionEditorData(QObject* owner)
     Opening o(true);
     QuestionEditorData d;
     d.questions = o.table(QStringLiteral("Vopros"), questionFields());
+    d.connection = o.release(owner);
+    return d;
+}
+
+TestingData openResultsList(QObject* owner)
+{
+    Opening o(true);
+    TestingData d;
+    d.resultsQuery = o.query(QString::fromLatin1(kResultsQuerySql) + QLatin1Char('\n') + kResultsOrderClause,
+                             resultQueryFields());
     d.connection = o.release(owner);
     return d;
 }

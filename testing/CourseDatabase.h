@@ -38,3 +38,10 @@ RegistrationData openRegistrationData(QObject* owner);
 TestingData openTestingData(QObject* owner);
 UsersEditorData openUsersEditorData(QObject* owner);
 QuestionEditorData openQuestionEditorData(QObject* owner);
+
+// The line the testing screen adds to its results query: best first by the
+// number the text holds, not by the text.
+extern const QString kResultsOrderClause;
+// The administrator's results list as the testing screen opens it (filter
+// off), on a connection of its own that `owner` keeps.
+TestingData openResultsList(QObject* owner);

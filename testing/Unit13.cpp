@@ -5,18 +5,19 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/LabelFit.h"
 #include "platform/ui/MessageBoxes.h"
+#include "exchange/ResultsExport.h"
+#include "platform/ui/FileChooser.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
 #include "testing/Logins.h"
 #include "testing/TestRun.h"
 #include "testing/Unit14.h"
 #include "testing/Unit22.h"
+#include <QAction>
 #include <QDateTime>
 
 namespace {
 const QColor kMoneyGreen(192, 220, 192);
-// Best first by the number the text holds, not by the text.
-const QString kOrderClause = QStringLiteral("ORDER BY CInt([result]) desc");
 const char* const kLetters[] = {"A", "B", "C", "D", "E"};
 }
 
@@ -60,6 +61,9 @@ TForm13::TForm13() : ui_(std::make_unique<Ui::TForm13>())
     u.DBGrid3->setTitleColor(kMoneyGreen);
     u.DBNavigator1->setDataset(data_.resultsQuery);
     u.DBNavigator1->setButtonCount(9);
+    auto* saveResults = new QAction(QStringLiteral("Сохранить результаты…"), u.DBGrid3);
+    connect(saveResults, &QAction::triggered, this, handler(this, &TForm13::SaveResultsClick));
+    u.DBGrid3->addAction(saveResults);
 
     Timer1.start();  // the first step waits for the event loop
 }
@@ -97,7 +101,7 @@ void TForm13::FormCreate()
 
     Dataset& query = *data_.resultsQuery;
     query.close();
-    query.sql().insert(1, kOrderClause);
+    query.sql().insert(1, kResultsOrderClause);
     query.open();
 }
 
@@ -138,6 +142,7 @@ void TForm13::FormShow()
         u.DBGrid3->setReadOnly(false);
         u.GroupBox1->show();
         showQuestionArea(false);
+        offerResultsMenu(true);
     } else {
         u.DBGrid3->hide();
         u.DBNavigator1->hide();
@@ -251,6 +256,24 @@ void TForm13::completeTest()
     u.DBGrid3->setReadOnly(true);
     showQuestionArea(false);
     u.GroupBox1->hide();
+    offerResultsMenu(false);
+}
+
+// The menu goes with the administrator tools: a student's list has none.
+void TForm13::offerResultsMenu(bool on)
+{
+    ui_->DBGrid3->setContextMenuPolicy(on ? Qt::ActionsContextMenu : Qt::DefaultContextMenu);
+}
+
+void TForm13::SaveResultsClick()
+{
+    if (!administrator() || ui_->GroupBox1->isHidden())
+        return;
+    const QString path = chooseFile(this, FileChoice::Save, QStringLiteral("Сохранить результаты"),
+                                    QStringLiteral("Книга Excel (*.xlsx);;Текст CSV для Excel и LibreOffice (*.csv)"));
+    if (path.isEmpty())
+        return;
+    showPlainMessage(exportResults(*data_.connection, *data_.resultsQuery, path).report);
 }
 
 void TForm13::BitBtn6Click()

@@ -38,6 +38,8 @@ public:
     void BitBtn9Click();
     bool ADOTable1FilterRecord(const QVariantMap& row) const;
     bool ADOQuery1FilterRecord(const QVariantMap& row) const;
+    // The administrator's results list's context menu.
+    void SaveResultsClick();
 
 protected:
     void FormShow() override;
@@ -48,6 +50,7 @@ private:
     void requestStep();
     void completeTest();
     void showQuestionArea(bool visible);
+    void offerResultsMenu(bool on);
     void writeCounters();
     qint32 orderCell(int column) const;
 

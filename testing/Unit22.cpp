@@ -1,6 +1,17 @@
 #include "testing/Unit22.h"
 #include "ui_Unit22.h"
+#include "exchange/QuestionExchange.h"
+#include "platform/ui/FileChooser.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/MessageBoxes.h"
 #include "testing/CourseDatabase.h"
+#include <QAction>
+
+namespace {
+const QString kQuestionFilters = QStringLiteral("Вопросы Moodle (*.gift *.txt *.xml);;GIFT (*.gift *.txt);;Moodle XML (*.xml)");
+// How many skipped questions the report box names.
+constexpr int kSkippedShown = 10;
+}
 
 TForm22::TForm22() : ui_(std::make_unique<Ui::TForm22>())
 {
@@ -15,8 +26,42 @@ TForm22::TForm22() : ui_(std::make_unique<Ui::TForm22>())
     ui_->DBGrid1->setColumns(ADOTable1->fields());  // the counter column is read-only
     ui_->DBNavigator1->setDataset(ADOTable1);
     ui_->DBNavigator1->setButtonCount(9);
+
+    auto* importAction = new QAction(QStringLiteral("Импорт вопросов…"), ui_->DBGrid1);
+    auto* exportAction = new QAction(QStringLiteral("Экспорт вопросов…"), ui_->DBGrid1);
+    connect(importAction, &QAction::triggered, this, handler(this, &TForm22::ImportQuestionsClick));
+    connect(exportAction, &QAction::triggered, this, handler(this, &TForm22::ExportQuestionsClick));
+    ui_->DBGrid1->addActions({importAction, exportAction});
+    ui_->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 TForm22::~TForm22() = default;
 
 void TForm22::FormClose() {}
+
+void TForm22::ImportQuestionsClick()
+{
+    const QString path = chooseFile(this, FileChoice::Open, QStringLiteral("Импорт вопросов"), kQuestionFilters);
+    if (path.isEmpty())
+        return;
+    // A question still being typed is stored first, as leaving its row would.
+    ADOTable1->checkBrowseMode();
+    const ImportReport report = importQuestions(*ADOConnection1, path);
+    if (!report.imported.isEmpty()) {
+        // Read again, so the new questions show at once.
+        ADOTable1->close();
+        ADOTable1->open();
+        ADOTable1->last();
+    }
+    showPlainMessage(report.text(kSkippedShown, false));
+}
+
+void TForm22::ExportQuestionsClick()
+{
+    const QString path = chooseFile(this, FileChoice::Save, QStringLiteral("Экспорт вопросов"),
+                                    QStringLiteral("GIFT (*.gift *.txt);;Moodle XML (*.xml)"));
+    if (path.isEmpty())
+        return;
+    ADOTable1->checkBrowseMode();
+    showPlainMessage(exportQuestions(*ADOConnection1, path).report);
+}

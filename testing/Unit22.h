@@ -18,6 +18,10 @@ public:
     DbConnection* ADOConnection1 = nullptr;
     Dataset* ADOTable1 = nullptr;  // Vopros
 
+    // The grid's context menu: the bank from and to Moodle files.
+    void ImportQuestionsClick();
+    void ExportQuestionsClick();
+
 protected:
     void FormClose() override;
 

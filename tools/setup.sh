@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-sil-andika fonts-paratype
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev
+  libxlsxwriter-dev unzip
 )
 
 missing=()
