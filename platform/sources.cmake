@@ -18,6 +18,8 @@ target_sources(shellcore PRIVATE
   platform/MessageBoxes.h platform/MessageBoxes.cpp
   platform/FontMap.h platform/FontMap.cpp
   platform/AsyncSound.h platform/AsyncSound.cpp
+  platform/FirstPaint.h platform/FirstPaint.cpp
+  platform/PictureFile.h platform/PictureFile.cpp
   platform/DesktopLauncher.h platform/DesktopLauncher.cpp
   platform/DatabaseError.h platform/DatabaseError.cpp
   platform/CInt.h platform/CInt.cpp
