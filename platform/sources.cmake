@@ -27,6 +27,7 @@ target_sources(shellcore PRIVATE
   platform/DbField.h
   platform/DatabaseFile.h platform/DatabaseFile.cpp
   platform/DbConnection.h platform/DbConnection.cpp
+  platform/SnapshotRows.h platform/SnapshotRows.cpp
   platform/Dataset.h platform/Dataset.cpp
   platform/DBGrid.h platform/DBGrid.cpp
   platform/DBNavigator.h platform/DBNavigator.cpp
