@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -22,17 +23,24 @@ long residentKb()
     return 0;
 }
 
+// Reports the first paint of the window `target` names (asked afresh on
+// each event: the main menu comes up while the screens are being created).
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* w) : target_(w) { w->installEventFilter(this); }
+    explicit FirstPaint(std::function<QWidget*()> target) : target_(std::move(target))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool reported() const { return reported_; }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == target_ && e->type() == QEvent::Paint && !done_) {
+        if (e->type() == QEvent::Paint && !done_ && o == target_()) {
             done_ = true;
             // After this paint has been drawn and flushed.
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, this, [this] {
                 std::printf("%lld %ld\n", monotonicNs(), residentKb());
                 std::fflush(stdout);
+                reported_ = true;
                 QCoreApplication::exit(0);
             });
         }
@@ -40,8 +48,9 @@ public:
     }
 
 private:
-    QWidget* target_;
+    std::function<QWidget*()> target_;
     bool done_ = false;
+    bool reported_ = false;
 };
 
 } // namespace
@@ -58,14 +67,14 @@ int main(int argc, char** argv)
         // The same window with one line of text: what the font system costs.
         QLabel text(QStringLiteral("Учебник"), &window);
         text.setVisible(label);
-        FirstPaint probe(&window);
+        FirstPaint probe([&window] { return &window; });
         window.show();
         return app.exec();
     }
     ShellApplication app(argc, argv);
+    FirstPaint probe([] { return static_cast<QWidget*>(screens().Form1); });
     createScreens();
-    FirstPaint probe(screens().Form1);
-    const int status = app.exec();
+    const int status = probe.reported() ? 0 : app.exec();
     releaseScreens();
     return status;
 }

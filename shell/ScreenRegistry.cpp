@@ -1,6 +1,7 @@
 #include "shell/ScreenRegistry.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/FirstPaint.h"
 #include "shell/Unit1.h"
 #include "shell/Unit44.h"
 #include "shell/Unit45.h"
@@ -38,7 +39,10 @@ ScreenRegistry& screens()
 void createScreens()
 {
     registry.Form1 = create<TForm1>();
-    registry.Form1->show();  // the main window comes up as soon as it exists
+    // The main window comes up as soon as it exists, and is drawn before
+    // the other screens are made; input waits for the event loop.
+    registry.Form1->show();
+    drawShownWindowNow(registry.Form1);
     registry.Form5 = create<TForm5>();
     registry.Form12 = create<TForm12>();
     registry.Form13 = create<TForm13>();

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqliteStatement.h"
+#include "platform/db/SnapshotRows.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -503,6 +504,56 @@ private slots:
         QVERIFY(!c.connected());
         questions->open();  // opening a dataset connects again
         QVERIFY(c.connected());
+    }
+
+    // The packed rows give back each value as it was stored, type included,
+    // through inserts, edits and deletions around it.
+    void packedRowsKeepEveryValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("empty text") << QVariant(QString(""));
+        QTest::newRow("Cyrillic text") << QVariant(QString("Тестирование"));
+        QTest::newRow("text of 70,000 characters") << QVariant(QString(70000, QChar(u'я')));
+        QTest::newRow("negative int") << QVariant(-2147483647 - 1);
+        QTest::newRow("64-bit number") << QVariant(qlonglong(1) << 40);
+        QTest::newRow("fraction") << QVariant(-2.5);
+        QTest::newRow("local date and time")
+            << QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 250), Qt::LocalTime));
+        QTest::newRow("UTC date and time") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59), Qt::UTC));
+        QTest::newRow("date and time with an offset")
+            << QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 3600));
+        QTest::newRow("date only") << QVariant(QDate(2025, 1, 2));
+    }
+    void packedRowsKeepEveryValue()
+    {
+        QFETCH(QVariant, value);
+        const auto same = [](const QVariant& a, const QVariant& b) {
+            return a.isNull() == b.isNull() && a.typeId() == b.typeId() && a == b
+                && (a.typeId() != QMetaType::QDateTime || a.toDateTime().timeSpec() == b.toDateTime().timeSpec());
+        };
+        SnapshotRows rows(3);
+        for (int i = 0; i < 5; ++i)
+            rows.append(i, {QString("row %1").arg(i), value, i});
+        rows.insert(2, 99, {value, QVariant(), QString("inserted")});
+        rows.erase(0);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY(same(rows.value(1, 0), value));
+        QCOMPARE(rows.rowid(1), qint64(99));
+        // Many edits of one row: the room of replaced values is taken back
+        // while every other row stays as it was.
+        for (int i = 0; i < 3000; ++i)
+            rows.setValues(3, {QString("edit %1").arg(i), value, QString(40, QChar(u'ж'))});
+        for (int r : {0, 2, 4}) {
+            QVERIFY(same(rows.value(r, 1), value));
+            QCOMPARE(rows.value(r, 0).toString(), QString("row %1").arg(rows.rowid(r)));
+            QCOMPARE(rows.text(r, 0), QString("row %1").arg(rows.rowid(r)));
+            QCOMPARE(rows.value(r, 2).toLongLong(), rows.rowid(r));
+        }
+        QCOMPARE(rows.value(3, 0).toString(), QString("edit 2999"));
+        QVERIFY(same(rows.value(3, 1), value));
+        QCOMPARE(rows.isText(3, 1), value.typeId() == QMetaType::QString && !value.isNull());
+        QCOMPARE(rows.values(1), (QVariantList{value, QVariant(), QString("inserted")}));
     }
 
     void navigationPostsPendingEditsAndCancelDropsThem()

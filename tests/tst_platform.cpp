@@ -5,9 +5,13 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/core/ShellError.h"
 #include "platform/ui/ShellApplication.h"
+#include "platform/ui/PictureFile.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -173,6 +177,61 @@ private slots:
         QVERIFY(passwordMatches(a, "K#m4t"));
         QVERIFY(!passwordMatches(a, "k#m4t"));
         QVERIFY(!passwordMatches(a, "K#m4t "));
+    }
+
+    // The quick reader of bitmaps gives the pixels the general reader gives,
+    // and leaves every file it does not handle to that reader.
+    void picturesReadAsTheGeneralReaderReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");  // rows missing from a file cut short are left undefined
+        QImage picture(7, 5, QImage::Format_RGB32);  // 7 × 3 bytes: each row padded
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 30, y * 50, 255 - x * y * 7));
+        QByteArray bottomUp;
+        QBuffer out(&bottomUp);
+        out.open(QIODevice::WriteOnly);
+        picture.save(&out, "BMP");
+        QTest::newRow("24-bit, rows bottom-up") << bottomUp << true;
+
+        // The same rows stored top-down, as a negative height says.
+        const qsizetype offset = qFromLittleEndian<quint32>(bottomUp.constData() + 10);
+        const qsizetype stride = (picture.width() * 3 + 3) / 4 * 4;
+        QByteArray topDown = bottomUp.left(offset);
+        for (int y = picture.height() - 1; y >= 0; --y)
+            topDown += bottomUp.mid(offset + y * stride, stride);
+        qToLittleEndian<qint32>(-picture.height(), topDown.data() + 22);
+        QTest::newRow("24-bit, rows top-down") << topDown << true;
+
+        QTest::newRow("cut short") << bottomUp.left(bottomUp.size() - stride) << false;
+        QImage indexed = picture.convertToFormat(QImage::Format_Indexed8);
+        QByteArray eightBit;
+        QBuffer out8(&eightBit);
+        out8.open(QIODevice::WriteOnly);
+        indexed.save(&out8, "BMP");
+        QTest::newRow("8-bit with a palette") << eightBit << true;
+        QTest::newRow("not a bitmap") << QByteArray("BM not really a bitmap") << true;
+        QFile menu(":/pictures/menu_background.bmp");
+        QVERIFY(menu.open(QIODevice::ReadOnly));
+        QTest::newRow("the main menu's background") << menu.readAll() << true;
+    }
+    void picturesReadAsTheGeneralReaderReadsThem()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("picture.bmp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QImage general(path);
+        const QImage quick = readPictureFile(path);
+        QCOMPARE(quick.isNull(), general.isNull());
+        QCOMPARE(quick.size(), general.size());
+        if (whole && !general.isNull())
+            QCOMPARE(quick.convertToFormat(QImage::Format_RGB32), general.convertToFormat(QImage::Format_RGB32));
     }
 
     void russianStandardButtons()

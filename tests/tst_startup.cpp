@@ -4,6 +4,30 @@
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestMain.h"
 #include <QApplication>
+#include <QPaintEvent>
+
+namespace {
+
+// Notes which screens exist when the main menu is first drawn.
+class FirstMenuPaint : public QObject {
+public:
+    FirstMenuPaint() { qApp->installEventFilter(this); }
+    bool painted = false;
+    QStringList screensThen;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !painted && screens().Form1 && o == screens().Form1) {
+            painted = true;
+            for (const char* entry : {"Form1", "Form5", "Form12", "Form13", "Form14", "Form22", "Form8", "Form24",
+                                      "Present", "Video"})
+                if (screenByEntry(entry))
+                    screensThen << entry;
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -18,6 +42,20 @@ private slots:
             if (w->isVisible() && w->isWindow())
                 visible << w->metaObject()->className();
         QCOMPARE(visible, QStringList{"TForm1"});
+    }
+
+    // The main menu is on screen, drawn, while the other nine are still
+    // being made; they all exist before the program takes any input.
+    void mainMenuIsDrawnBeforeTheOtherScreensAreMade()
+    {
+        releaseScreens();
+        FirstMenuPaint probe;
+        createScreens();
+        QVERIFY(probe.painted);
+        QCOMPARE(probe.screensThen, QStringList{"Form1"});
+        for (const char* entry : {"Form5", "Form12", "Form13", "Form14", "Form22", "Form8", "Form24", "Present", "Video"})
+            QVERIFY2(screenByEntry(entry), entry);
+        QVERIFY(screens().Form1->isVisible());
     }
 
     void allTenScreensExistWithTheirCaptions_data()

@@ -227,7 +227,7 @@ QVariant Dataset::readColumn(const SqliteStatement& st, int column, int field) c
     return {};
 }
 
-void Dataset::readRows(std::vector<Row>& out, QString& baseTable) const
+void Dataset::readRows(SnapshotRows& out, QString& baseTable) const
 {
     sqlite3* db = connection_->handle();
     QList<int> all;
@@ -294,13 +294,11 @@ void Dataset::readRows(std::vector<Row>& out, QString& baseTable) const
     if (!st.ok())
         throw connection_->errorFor(st.prepareCode(), sourceName(), false);
     int rc;
+    QVariantList values(fields_.size());
     while ((rc = st.step()) == SQLITE_ROW) {
-        Row row;
-        row.rowid = withRowid ? st.int64(0) : 0;
-        row.values.reserve(fields_.size());
         for (int i = 0; i < fields_.size(); ++i)
-            row.values.append(readColumn(st, columnOf[i], i));
-        out.push_back(std::move(row));
+            values[i] = readColumn(st, columnOf[i], i);
+        out.append(withRowid ? st.int64(0) : 0, values);
     }
     if (rc != SQLITE_DONE)
         throw connection_->errorFor(rc, baseTable.isEmpty() ? sourceName() : baseTable, false);
@@ -317,7 +315,7 @@ void Dataset::open()
     if (table_.isEmpty() && sql_.isEmpty())
         throw DatabaseError(QStringLiteral("Для набора данных не задана ни таблица, ни запрос"), K::State);
     connection_->open();
-    std::vector<Row> rows;
+    SnapshotRows rows(int(fields_.size()));
     QString base;
     try {
         readRows(rows, base);
@@ -354,13 +352,13 @@ void Dataset::close()
         connection_->datasetClosed();
 }
 
-bool Dataset::accepts(const Row& row) const
+bool Dataset::accepts(int rowIndex) const
 {
     if (!filtered_ || !filter_)
         return true;
     QVariantMap map;
     for (int i = 0; i < fields_.size(); ++i)
-        map.insert(fields_[i].name, row.values[i]);
+        map.insert(fields_[i].name, rows_.value(rowIndex, i));
     return filter_(*this, map);
 }
 
@@ -368,8 +366,8 @@ void Dataset::rebuildVisible(int keepRowIndex)
 {
     std::vector<int> v;
     v.reserve(rows_.size());
-    for (int i = 0; i < int(rows_.size()); ++i)
-        if (accepts(rows_[i]))
+    for (int i = 0; i < rows_.size(); ++i)
+        if (accepts(i))
             v.push_back(i);
     visible_ = std::move(v);
     cur_ = visible_.empty() ? -1 : 0;
@@ -462,7 +460,7 @@ QVariant Dataset::valueAt(int row, int field) const
         return {};
     if (row == cur_ && (state_ == State::Edit || state_ == State::Insert))
         return buffer_[field];
-    return rows_[visible_[row]].values[field];
+    return rows_.value(visible_[row], field);
 }
 
 QVariant Dataset::converted(int field, const QVariant& value) const
@@ -534,18 +532,15 @@ void Dataset::beginInsert(int visiblePos)
 {
     if (!canModify())
         throw DatabaseError(QStringLiteral("Набор данных «%1» только для чтения").arg(sourceName()), K::ReadOnly);
-    const int ri = visiblePos < int(visible_.size()) ? visible_[visiblePos] : int(rows_.size());
-    Row row;
-    for (int i = 0; i < fields_.size(); ++i)
-        row.values.append(QVariant());
-    rows_.insert(rows_.begin() + ri, std::move(row));
+    const int ri = visiblePos < int(visible_.size()) ? visible_[visiblePos] : rows_.size();
+    rows_.insert(ri, 0, QVariantList(fields_.size()));
     for (int& v : visible_)
         if (v >= ri)
             ++v;
     visible_.insert(visible_.begin() + visiblePos, ri);
     cur_ = visiblePos;
     bof_ = eof_ = false;
-    buffer_ = rows_[ri].values;
+    buffer_ = rows_.values(ri);
     changedFields_.assign(fields_.size(), false);
     modified_ = false;
     emit dataChanged();
@@ -578,7 +573,7 @@ void Dataset::edit()
         beginInsert(0);
         return;
     }
-    buffer_ = rows_[visible_[cur_]].values;
+    buffer_ = rows_.values(visible_[cur_]);
     changedFields_.assign(fields_.size(), false);
     modified_ = false;
     setState(State::Edit);
@@ -610,7 +605,7 @@ void Dataset::post()
     emit updateRecord();
     if (state_ != State::Edit && state_ != State::Insert)
         return;
-    Row& row = rows_[visible_[cur_]];
+    const int ri = visible_[cur_];
     std::vector<int> changed;
     for (int i = 0; i < fields_.size(); ++i)
         if (changedFields_[i] && fields_[i].kind != FieldKind::AutoInc)
@@ -643,9 +638,9 @@ void Dataset::post()
                 int n = 1;
                 for (int i : changed)
                     st.bind(n++, buffer_[i]);
-                st.bind(n++, row.rowid);
+                st.bind(n++, rows_.rowid(ri));
                 for (int i : checked)
-                    st.bind(n++, row.values[i]);
+                    st.bind(n++, rows_.value(ri, i));
                 step(st);
                 if (sqlite3_changes(db) == 0)
                     throw DatabaseError(QStringLiteral("Запись таблицы «%1» базы данных «%2» не найдена: её удалили или "
@@ -654,7 +649,7 @@ void Dataset::post()
                                             .arg(sourceName(), connection_->filePath()),
                                         K::RowMissing);
             });
-            row.values = buffer_;
+            rows_.setValues(ri, buffer_);
         }
     } else {
         QStringList names, marks, all;
@@ -683,8 +678,8 @@ void Dataset::post()
                 for (int i = 0; i < fields_.size(); ++i)
                     stored.append(readColumn(back, i, i));
         });
-        row.rowid = rowid;
-        row.values = stored.size() == fields_.size() ? stored : buffer_;
+        rows_.setRowid(ri, rowid);
+        rows_.setValues(ri, stored.size() == fields_.size() ? stored : buffer_);
     }
     buffer_.clear();
     modified_ = false;
@@ -695,7 +690,7 @@ void Dataset::post()
 void Dataset::dropCurrentRow()
 {
     const int ri = visible_[cur_];
-    rows_.erase(rows_.begin() + ri);
+    rows_.erase(ri);
     visible_.erase(visible_.begin() + cur_);
     for (int& v : visible_)
         if (v > ri)
@@ -750,7 +745,7 @@ void Dataset::remove()
         SqliteStatement st(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(baseTable_)));
         if (!st.ok())
             throw connection_->errorFor(st.prepareCode(), sourceName(), true);
-        st.bind(1, rows_[ri].rowid);
+        st.bind(1, rows_.rowid(ri));
         const int rc = st.step();
         if (rc != SQLITE_DONE)
             throw connection_->errorFor(rc, sourceName(), true);
@@ -766,31 +761,30 @@ void Dataset::refresh()
 {
     requireActive();
     checkBrowseMode();
-    std::vector<Row> fresh;
+    SnapshotRows fresh(int(fields_.size()));
     QString base;
     readRows(fresh, base);
-    const qint64 currentId = cur_ >= 0 ? rows_[visible_[cur_]].rowid : -1;
+    const qint64 currentId = cur_ >= 0 ? rows_.rowid(visible_[cur_]) : -1;
     if (updatable_) {
         // Only the rows held already: rows stored meanwhile by others stay
         // out until the dataset is opened again; rows deleted meanwhile go.
         QHash<qint64, int> byId;
-        byId.reserve(int(fresh.size()));
-        for (int i = 0; i < int(fresh.size()); ++i)
-            byId.insert(fresh[i].rowid, i);
-        std::vector<Row> kept;
-        kept.reserve(rows_.size());
-        for (Row& r : rows_) {
-            const auto it = byId.constFind(r.rowid);
+        byId.reserve(fresh.size());
+        for (int i = 0; i < fresh.size(); ++i)
+            byId.insert(fresh.rowid(i), i);
+        SnapshotRows kept(int(fields_.size()));
+        for (int r = 0; r < rows_.size(); ++r) {
+            const auto it = byId.constFind(rows_.rowid(r));
             if (it != byId.constEnd())
-                kept.push_back(std::move(fresh[*it]));
+                kept.appendFrom(fresh, *it);
         }
         rows_ = std::move(kept);
     } else {
         rows_ = std::move(fresh);
     }
     int keep = -1;
-    for (int i = 0; i < int(rows_.size()) && currentId >= 0; ++i)
-        if (rows_[i].rowid == currentId)
+    for (int i = 0; i < rows_.size() && currentId >= 0; ++i)
+        if (rows_.rowid(i) == currentId)
             keep = i;
     rebuildVisible(keep);
 }
@@ -810,20 +804,23 @@ QVariant Dataset::lookup(const QString& keyField, const QVariant& key, const QSt
     const qint64 keyNumber = key.toLongLong();
     const QDateTime keyDate = kind == FieldKind::DateTime ? converted(k, key).toDateTime() : QDateTime();
     // Rows with equal keys come in snapshot order, so the first stored wins.
-    for (int i = 0; i < int(rows_.size()); ++i) {
+    for (int i = 0; i < rows_.size(); ++i) {
         if (i == pending)
             continue;
-        const QVariant& v = rows_[i].values[k];
-        if (v.isNull())
-            continue;
         // Text compares in place: no copy per row of a long users table.
-        const bool equal = kind == FieldKind::Text
-                               ? (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) == keyText
-                                                                   : v.toString() == keyText)
-                           : kind == FieldKind::AutoInc ? v.toLongLong() == keyNumber
-                                                        : v.toDateTime() == keyDate;
+        bool equal;
+        if (kind == FieldKind::Text && rows_.isText(i, k)) {
+            equal = rows_.text(i, k) == keyText;
+        } else {
+            const QVariant v = rows_.value(i, k);
+            if (v.isNull())
+                continue;
+            equal = kind == FieldKind::Text       ? v.toString() == keyText
+                    : kind == FieldKind::AutoInc ? v.toLongLong() == keyNumber
+                                                 : v.toDateTime() == keyDate;
+        }
         if (equal)
-            return rows_[i].values[r];
+            return rows_.value(i, r);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 // to their declared size when assigned. Values reach the engine only as
 // bound parameters.
 #include "platform/db/DbField.h"
+#include "platform/db/SnapshotRows.h"
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -91,15 +92,11 @@ signals:
 
 private:
     friend class DbConnection;
-    struct Row {
-        qint64 rowid = 0;
-        QVariantList values;
-    };
-    void readRows(std::vector<Row>& out, QString& baseTable) const;
+    void readRows(SnapshotRows& out, QString& baseTable) const;
     void checkTable(const QString& table, const QList<int>& fieldsToCheck) const;
     QVariant readColumn(const class SqliteStatement& st, int column, int field) const;
     QVariant converted(int field, const QVariant& value) const;
-    bool accepts(const Row& row) const;
+    bool accepts(int rowIndex) const;
     void rebuildVisible(int keepRowIndex);
     void beginInsert(int visiblePos);
     void dropCurrentRow();  // from the snapshot only
@@ -121,7 +118,7 @@ private:
     bool readOnly_ = false;
     bool active_ = false;
     State state_ = State::Inactive;
-    std::vector<Row> rows_;
+    SnapshotRows rows_;
     std::vector<int> visible_;  // indexes into rows_
     int cur_ = -1;
     bool eof_ = true;

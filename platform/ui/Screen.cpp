@@ -37,7 +37,12 @@ void Screen::setBorder(Border border, QSize clientSize)
         flags |= Qt::WindowMinMaxButtonsHint;
         break;
     }
-    setWindowFlags(flags);
+    // Before the window exists the flags are only recorded: setting them
+    // the usual way would re-style every control of the layout once more.
+    if (testAttribute(Qt::WA_WState_Created))
+        setWindowFlags(flags);
+    else
+        overrideWindowFlags(flags);
     if (border == Border::Sizeable) {
         resize(clientSize);
     } else {

@@ -1,6 +1,7 @@
 #include "platform/ui/ShellApplication.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/Guard.h"
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -18,7 +19,12 @@ ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, 
     // append to every window caption.
     setApplicationName(QStringLiteral("courseshell"));
     setDesktopFileName(QStringLiteral("courseshell"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/app_icon.png")));
+    // The sizes a window frame and a taskbar show; the desktop's launchers
+    // take the large icon installed beside the program.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/app_icon_32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/pictures/app_icon_48.png"), QSize(48, 48));
+    setWindowIcon(icon);
     setQuitOnLastWindowClosed(false);  // only the exit confirmation ends the program
 
     // The program speaks Russian whatever the desktop's language.
@@ -27,6 +33,14 @@ ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, 
         installTranslator(translator);
 
     installFontMap();
+    // Reading the desktop's fonts is the longest step before the main menu
+    // can be drawn; it runs beside the building of the menu's pictures.
+    fontsRead_ = std::async(std::launch::async, [] { QFontDatabase::families(); });
+}
+
+ShellApplication::~ShellApplication()
+{
+    fontsRead_.wait();
 }
 
 QString ShellApplication::title()
