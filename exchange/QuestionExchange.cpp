@@ -6,6 +6,7 @@
 #include "exchange/SavedFile.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqliteStatement.h"
+#include "platform/db/WriteTransaction.h"
 #include <QFileInfo>
 
 namespace {
@@ -77,31 +78,27 @@ QList<BankQuestion> readBank(DbConnection& db)
 
 void storeQuestions(DbConnection& db, QList<BankQuestion>& questions)
 {
-    sqlite3* h = handleOf(db);
-    int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw db.errorFor(rc, kTable, true);
     try {
-        SqliteStatement st(h, QStringLiteral("INSERT INTO Vopros (Tekst, ans1, ans2, ans3, ans4, ans5) "
-                                             "VALUES (?, ?, ?, ?, ?, ?)"));
-        if (!st.ok())
-            throw db.errorFor(st.prepareCode(), kTable, true);
-        for (BankQuestion& q : questions) {
-            st.bind(1, q.text);
-            st.bind(2, q.correct);
-            for (int i = 0; i < 4; ++i)
-                st.bind(3 + i, q.wrong[i]);
-            rc = st.step();
-            if (rc != SQLITE_DONE)
-                throw db.errorFor(rc, kTable, true);
-            q.code = int(sqlite3_last_insert_rowid(h));
-            sqlite3_reset(st.get());
+        WriteTransaction write(&db, kTable);
+        {
+            SqliteStatement st(write.handle(), QStringLiteral("INSERT INTO Vopros (Tekst, ans1, ans2, ans3, ans4, ans5) "
+                                                              "VALUES (?, ?, ?, ?, ?, ?)"));
+            if (!st.ok())
+                throw db.errorFor(st.prepareCode(), kTable, true);
+            for (BankQuestion& q : questions) {
+                st.bind(1, q.text);
+                st.bind(2, q.correct);
+                for (int i = 0; i < 4; ++i)
+                    st.bind(3 + i, q.wrong[i]);
+                const int rc = st.step();
+                if (rc != SQLITE_DONE)
+                    throw db.errorFor(rc, kTable, true);
+                q.code = int(sqlite3_last_insert_rowid(write.handle()));
+                sqlite3_reset(st.get());
+            }
         }
-        rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            throw db.errorFor(rc, kTable, true);
+        write.commit();
     } catch (...) {
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         for (BankQuestion& q : questions)
             q.code = 0;
         throw;

@@ -1,22 +1,14 @@
 #include "platform/dataui/DBGrid.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/StoredDateTime.h"
 #include "platform/ui/Guard.h"
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace {
-
-QString dateTimeText(const QDateTime& d)
-{
-    const QLocale locale;
-    return locale.toString(d.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-         + d.time().toString(locale.timeFormat(QLocale::LongFormat).remove(QStringLiteral(" t")));
-}
 
 // Remembers the open editor so that the grid can hand its text to the
 // dataset before the dataset posts.

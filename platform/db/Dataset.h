@@ -5,7 +5,9 @@
 // its own BEGIN IMMEDIATE transaction) and not other connections' rows until
 // reopened; a record filter callback; Lookup over all rows; text fields cut
 // to their declared size when assigned. Values reach the engine only as
-// bound parameters.
+// bound parameters. This class is the cursor over the snapshot, its filter,
+// Lookup and the row being edited; SnapshotReader reads the rows and
+// RowWriter stores them.
 #include "platform/db/DbField.h"
 #include "platform/db/SnapshotRows.h"
 #include <QObject>
@@ -92,9 +94,7 @@ signals:
 
 private:
     friend class DbConnection;
-    void readRows(SnapshotRows& out, QString& baseTable) const;
-    void checkTable(const QString& table, const QList<int>& fieldsToCheck) const;
-    QVariant readColumn(const class SqliteStatement& st, int column, int field) const;
+    struct SnapshotSource snapshotSource() const;
     QVariant converted(int field, const QVariant& value) const;
     bool accepts(int rowIndex) const;
     void rebuildVisible(int keepRowIndex);
@@ -104,7 +104,6 @@ private:
     void moveTo(int row);
     void requireField(int index, const QString& name) const;
     void requireActive() const;
-    template <class F> void write(F&& statements);
     QString joinedSql() const { return sql_.join(QLatin1Char('\n')); }
     int rowIndexOfCurrent() const { return cur_ < 0 ? -1 : visible_[cur_]; }
 

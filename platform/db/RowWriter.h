@@ -1,0 +1,26 @@
+#pragma once
+// Storing one row of a dataset, each in its own write transaction: the
+// changed fields of a row read earlier (refused when another connection
+// changed or deleted it meanwhile), a new row (read back with the counter
+// the engine gave it), or the deletion of a row. Values reach the engine
+// only as bound parameters.
+#include "platform/db/DbField.h"
+#include <QVariantList>
+#include <vector>
+
+class DbConnection;
+
+struct RowTarget {
+    DbConnection* connection;
+    QString table;  // the base table the rows are stored in
+    QString name;   // what an error message names
+};
+
+// `changed`: indexes of the fields to store from `values`. `read`: the row
+// as it was read, for the check that no one changed it meanwhile.
+void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
+               const QVariantList& values, qint64 rowid, const QVariantList& read);
+// Returns the new rowid; `stored` gets the row as the engine stored it.
+qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
+                 const QVariantList& values, QVariantList& stored);
+void deleteRow(const RowTarget& target, qint64 rowid);

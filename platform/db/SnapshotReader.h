@@ -1,0 +1,24 @@
+#pragma once
+// Reading a dataset's snapshot: every row of a table (in stored order), or
+// of a query. A query over the columns of one table is rewritten to carry
+// that table's rowid too, so that its rows can be stored back; any other
+// query is read-only.
+#include "platform/db/DbField.h"
+#include "platform/db/SnapshotRows.h"
+
+class DbConnection;
+class SqliteStatement;
+
+struct SnapshotSource {
+    QString table;  // a table dataset; empty for a query
+    QString sql;    // a query dataset's text
+    QString name;   // what an error message names
+};
+
+// Reads every row into `out`. Returns the table the rows are stored in,
+// empty for a read-only query.
+QString readSnapshot(DbConnection& connection, const SnapshotSource& source, const QList<FieldDef>& fields,
+                     SnapshotRows& out);
+// One column of a row as the field's kind reads it: a stored date and time
+// that is no date stays its text.
+QVariant readColumn(const SqliteStatement& st, int column, FieldKind kind);

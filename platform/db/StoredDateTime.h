@@ -1,0 +1,15 @@
+#pragma once
+// Dates and times of the course database: as the engine stores them
+// ("yyyy-MM-dd HH:mm:ss", or the date alone), as a user types them into a
+// field, and as the grids show them, in the user's locale.
+#include <QDateTime>
+#include <QString>
+
+// The stored form read as a local date and time; invalid for anything else.
+QDateTime parseStoredDateTime(const QString& text);
+// A value typed by the user: the stored form, then the locale's short date
+// with its long time, its short date and time, its short date alone.
+// Invalid when none fits.
+QDateTime parseEnteredDateTime(const QString& text);
+// The locale's short date and long time, as a grid cell shows them.
+QString dateTimeText(const QDateTime& value);

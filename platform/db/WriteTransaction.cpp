@@ -1,0 +1,29 @@
+#include "platform/db/WriteTransaction.h"
+#include "platform/db/DbConnection.h"
+#include <sqlite3.h>
+
+WriteTransaction::WriteTransaction(DbConnection* connection, const QString& what)
+    : connection_(connection), what_(what), db_(connection ? connection->handle() : nullptr)
+{
+    if (!db_)
+        throw DatabaseError(QStringLiteral("Нет соединения с базой данных: «%1» не сохранено").arg(what_),
+                            DatabaseError::Kind::State);
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw connection_->errorFor(rc, what_, true);
+    open_ = true;
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (open_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void WriteTransaction::commit()
+{
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw connection_->errorFor(rc, what_, true);
+    open_ = false;
+}

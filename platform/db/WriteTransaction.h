@@ -1,0 +1,27 @@
+#pragma once
+// One write to the course database: BEGIN IMMEDIATE on construction, so
+// that a second writer waits for the lock (the connection's busy handler)
+// instead of failing half-way; COMMIT by commit(); ROLLBACK when left
+// without it, by an error or otherwise. Raises DatabaseError, worded for
+// `what`, the table concerned.
+#include <QString>
+
+class DbConnection;
+struct sqlite3;
+
+class WriteTransaction {
+public:
+    WriteTransaction(DbConnection* connection, const QString& what);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    void commit();
+
+private:
+    DbConnection* connection_;
+    QString what_;
+    sqlite3* db_ = nullptr;
+    bool open_ = false;
+};
