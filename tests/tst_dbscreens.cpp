@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -181,6 +182,52 @@ private slots:
         QCOMPARE(scalar(path, "SELECT count(*) FROM Users").toInt(), usersLeft);
         QCOMPARE(editor.ADOTable1->recordCount(), usersLeft);
         QCOMPARE(scalar(path, "SELECT count(*) FROM Users WHERE Login = 'Chiefexaminer'").toInt(), 1);
+    }
+
+    // A row inserted, dropped or deleted through the navigator reaches the
+    // grid as that one row: the grid keeps its place and scroll instead of
+    // being rebuilt, and shows what the table holds.
+    void gridFollowsRowByRow_data()
+    {
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("insert") << QList<int>{DBNavigator::Insert} << 0 << 1 << 0 << 3;
+        QTest::newRow("insert, cancel") << QList<int>{DBNavigator::Insert, DBNavigator::Cancel} << 0 << 1 << 1 << 2;
+        QTest::newRow("delete") << QList<int>{DBNavigator::Last, DBNavigator::Delete} << int(QMessageBox::Ok) << 0 << 1
+                                << 1;
+        QTest::newRow("delete refused") << QList<int>{DBNavigator::Last, DBNavigator::Delete}
+                                        << int(QMessageBox::Cancel) << 0 << 0 << 2;
+    }
+    void gridFollowsRowByRow()
+    {
+        QFETCH(QList<int>, buttons);
+        QFETCH(int, answer);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        QFETCH(int, rowsLeft);
+        CourseFolder folder;
+        writeSampleDatabase(folder.file("Base.mdb"));
+        TForm14 editor;
+        editor.show();
+        DBGrid* grid = editor.ui().DBGrid1;
+        QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy insertions(grid->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(grid->model(), &QAbstractItemModel::rowsRemoved);
+        ModalAnswerer answers;
+        if (answer)
+            answers.press(QMessageBox::StandardButton(answer));
+        for (int b : buttons)
+            editor.ui().DBNavigator1->button(DBNavigator::Button(b))->click();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(insertions.count(), inserted);
+        QCOMPARE(removals.count(), removed);
+        QCOMPARE(grid->model()->rowCount(), rowsLeft);
+        QCOMPARE(grid->currentIndex().row(), editor.ADOTable1->recNo());
+        for (int r = 0; r < rowsLeft; ++r)
+            QCOMPARE(cell(grid, r, 0), editor.ADOTable1->valueAt(r, 0).toString());
     }
 
     // The administrator's typing survives a write the engine refuses: the

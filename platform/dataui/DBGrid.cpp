@@ -1,8 +1,6 @@
 #include "platform/dataui/DBGrid.h"
 #include "platform/db/Dataset.h"
-#include "platform/db/StoredDateTime.h"
 #include "platform/ui/Guard.h"
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
@@ -27,114 +25,6 @@ private:
 };
 
 } // namespace
-
-class DatasetModel : public QAbstractTableModel {
-public:
-    explicit DatasetModel(DBGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        Dataset* ds = grid_->dataset_;
-        return parent.isValid() || !ds || !ds->active() ? 0 : ds->recordCount();
-    }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(columns.size());
-    }
-    int fieldOf(int column) const
-    {
-        Dataset* ds = grid_->dataset_;
-        return ds && column >= 0 && column < columns.size() ? ds->fieldIndex(columns[column].field) : -1;
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        Dataset* ds = grid_->dataset_;
-        const int f = fieldOf(index.column());
-        if (!ds || f < 0)
-            return {};
-        if (role == Qt::FontRole && columns[index.column()].bold) {
-            QFont font = grid_->font();
-            font.setBold(true);
-            return font;
-        }
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return {};
-        const QVariant v = ds->valueAt(index.row(), f);
-        if (v.typeId() == QMetaType::QDateTime)
-            return dateTimeText(v.toDateTime());
-        return v.isNull() ? QVariant(QString()) : QVariant(v.toString());
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        Dataset* ds = grid_->dataset_;
-        const int f = fieldOf(index.column());
-        if (ds && f >= 0 && !grid_->readOnly_ && !columns[index.column()].readOnly && ds->canModify()
-            && ds->fields()[f].kind != FieldKind::AutoInc)
-            fl |= Qt::ItemIsEditable;
-        return fl;
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
-        Dataset* ds = grid_->dataset_;
-        const int f = fieldOf(index.column());
-        if (role != Qt::EditRole || !ds || f < 0)
-            return false;
-        // An unchanged cell leaves the row as it is.
-        if (data(index, Qt::EditRole).toString() == value.toString())
-            return false;
-        return guardedReportLater([&] {
-            ds->setRecNo(index.row());
-            if (ds->state() == Dataset::State::Browse)
-                ds->edit();
-            ds->setValue(ds->fields()[f].name, value);
-        });
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        Dataset* ds = grid_->dataset_;
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Horizontal) {
-            if (section < 0 || section >= columns.size())
-                return {};
-            const GridColumn& c = columns[section];
-            return c.title.isEmpty() ? c.field : c.title;
-        }
-        // The row indicator: current row, row being edited, row being inserted.
-        if (!ds || section != ds->recNo())
-            return QString();
-        switch (ds->state()) {
-        case Dataset::State::Edit:
-            return QStringLiteral("I");
-        case Dataset::State::Insert:
-            return QStringLiteral("*");
-        default:
-            return QStringLiteral("▶");
-        }
-    }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    void rowChanged(int row)
-    {
-        if (row < 0 || row >= rowCount())
-            return;
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    }
-    void indicatorChanged()
-    {
-        if (rowCount() > 0)
-            emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    }
-
-    QList<GridColumn> columns;
-
-private:
-    DBGrid* grid_;
-};
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(this))
 {
@@ -165,7 +55,7 @@ DBGrid::~DBGrid() = default;
 
 const QList<GridColumn>& DBGrid::columns() const
 {
-    return model_->columns;
+    return model_->columns();
 }
 
 void DBGrid::setDataset(Dataset* dataset)
@@ -174,12 +64,9 @@ void DBGrid::setDataset(Dataset* dataset)
         dataset_->disconnect(this);
     dataset_ = dataset;
     if (dataset) {
-        connect(dataset, &Dataset::dataChanged, this, [this] {
-            syncing_ = true;
-            model_->reset();
-            syncing_ = false;
-            followDataset();
-        });
+        connect(dataset, &Dataset::dataChanged, this, [this] { sync([this] { model_->reread(); }); });
+        connect(dataset, &Dataset::rowInserted, this, [this](int row) { sync([=, this] { model_->rowInserted(row); }); });
+        connect(dataset, &Dataset::rowRemoved, this, [this](int row) { sync([=, this] { model_->rowRemoved(row); }); });
         connect(dataset, &Dataset::recordChanged, this, [this](int row) {
             model_->rowChanged(row);
             model_->indicatorChanged();
@@ -187,16 +74,23 @@ void DBGrid::setDataset(Dataset* dataset)
         connect(dataset, &Dataset::currentChanged, this, &DBGrid::followDataset);
         connect(dataset, &Dataset::stateChanged, this, [this] { model_->indicatorChanged(); });
         connect(dataset, &Dataset::updateRecord, this, &DBGrid::handOverEditor);
-        connect(dataset, &QObject::destroyed, this, [this] { model_->reset(); });
+        connect(dataset, &QObject::destroyed, this, [this] { model_->reread(); });
     }
-    model_->reset();
+    model_->setDataset(dataset);
+    followDataset();
+}
+
+void DBGrid::sync(const std::function<void()>& change)
+{
+    syncing_ = true;
+    change();
+    syncing_ = false;
     followDataset();
 }
 
 void DBGrid::setColumns(const QList<GridColumn>& columns)
 {
-    model_->columns = columns;
-    model_->reset();
+    model_->setColumns(columns);
     applyWidths();
     followDataset();
 }
@@ -225,8 +119,8 @@ int DBGrid::widthOfChars(int chars) const
 void DBGrid::applyWidths()
 {
     const QFontMetrics titles(horizontalHeader()->font());
-    for (int i = 0; i < model_->columns.size(); ++i) {
-        const GridColumn& c = model_->columns[i];
+    for (int i = 0; i < model_->columns().size(); ++i) {
+        const GridColumn& c = model_->columns()[i];
         const QString title = c.title.isEmpty() ? c.field : c.title;
         setColumnWidth(i, std::max(widthOfChars(c.width), titles.horizontalAdvance(title) + 6));
     }
@@ -237,7 +131,7 @@ void DBGrid::setReadOnly(bool on)
     readOnly_ = on;
     if (on && editor_)
         closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
-    model_->reset();
+    model_->setReadOnly(on);
     followDataset();
 }
 

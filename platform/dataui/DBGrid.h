@@ -4,20 +4,12 @@
 // edited is stored when the current row changes (or by the navigator's
 // post), as the dataset stores a pending edit whenever it moves.
 #include "platform/db/DbField.h"
+#include "platform/dataui/DatasetModel.h"
 #include "platform/db/Dataset.h"
 #include <QColor>
 #include <QPointer>
 #include <QTableView>
-
-class DatasetModel;
-
-struct GridColumn {
-    QString field;
-    QString title;       // the field name when empty
-    int width = 0;       // average characters; the field's display width or size when 0
-    bool readOnly = false;
-    bool bold = false;
-};
+#include <functional>
 
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -42,10 +34,11 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    friend class DatasetModel;
     void followDataset();
     void handOverEditor();
     void applyWidths();
+    // Tells the model what the dataset did, the view's own moves held meanwhile.
+    void sync(const std::function<void()>& change);
 
     QPointer<Dataset> dataset_;
     DatasetModel* model_;

@@ -43,6 +43,8 @@ void DBNavigator::setDataset(Dataset* dataset)
     dataset_ = dataset;
     if (dataset) {
         connect(dataset, &Dataset::dataChanged, this, &DBNavigator::updateButtons);
+        connect(dataset, &Dataset::rowInserted, this, &DBNavigator::updateButtons);
+        connect(dataset, &Dataset::rowRemoved, this, &DBNavigator::updateButtons);
         connect(dataset, &Dataset::currentChanged, this, &DBNavigator::updateButtons);
         connect(dataset, &Dataset::stateChanged, this, &DBNavigator::updateButtons);
         connect(dataset, &Dataset::recordChanged, this, &DBNavigator::updateButtons);

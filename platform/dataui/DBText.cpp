@@ -11,6 +11,8 @@ void DBText::setDataSource(Dataset* dataset, const QString& field)
     field_ = field;
     if (dataset) {
         connect(dataset, &Dataset::dataChanged, this, &DBText::refresh);
+        connect(dataset, &Dataset::rowInserted, this, &DBText::refresh);
+        connect(dataset, &Dataset::rowRemoved, this, &DBText::refresh);
         connect(dataset, &Dataset::currentChanged, this, &DBText::refresh);
         connect(dataset, &Dataset::recordChanged, this, &DBText::refresh);
         connect(dataset, &Dataset::stateChanged, this, &DBText::refresh);

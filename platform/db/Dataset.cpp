@@ -315,7 +315,7 @@ void Dataset::beginInsert(int visiblePos)
     buffer_ = rows_.values(ri);
     changedFields_.assign(fields_.size(), false);
     modified_ = false;
-    emit dataChanged();
+    emit rowInserted(visiblePos);
     emit currentChanged();
     setState(State::Insert);
 }
@@ -399,12 +399,13 @@ void Dataset::cancel()
         setState(State::Browse);
         emit recordChanged(cur_);
     } else if (state_ == State::Insert) {
+        const int removed = cur_;
         dropCurrentRow();
         eof_ = bof_ = visible_.empty();
         buffer_.clear();
         modified_ = false;
         setState(State::Browse);
-        emit dataChanged();
+        emit rowRemoved(removed);
         emit currentChanged();
     }
 }
@@ -434,10 +435,11 @@ void Dataset::remove()
         throw DatabaseError(QStringLiteral("Набор данных «%1» только для чтения").arg(sourceName()), K::ReadOnly);
     cancel();
     deleteRow({connection_, baseTable_, sourceName()}, rows_.rowid(visible_[cur_]));
+    const int removed = cur_;
     dropCurrentRow();
     eof_ = visible_.empty() || cur_ == int(visible_.size()) - 1;
     bof_ = visible_.empty();
-    emit dataChanged();
+    emit rowRemoved(removed);
     emit currentChanged();
 }
 

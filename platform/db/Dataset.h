@@ -84,7 +84,9 @@ public:
     QString sourceName() const;
 
 signals:
-    void dataChanged();            // rows added, removed or re-read
+    void dataChanged();            // rows re-read: opened, closed, filtered, refreshed
+    void rowInserted(int row);     // a new visible row at `row`
+    void rowRemoved(int row);      // the visible row that was at `row`
     void recordChanged(int row);   // values of one visible row
     void currentChanged();
     void stateChanged();
