@@ -1,19 +1,40 @@
 #include "testing/CourseDatabase.h"
+#include "platform/db/CourseSchema.h"
 #include <memory>
 
 namespace {
 
 const char* const kResultsQuerySql = "select result,datatest,user from Rezult";
 
-QList<FieldDef> userFields(int loginSize, bool titled)
+// A screen's view of a course table: the fields as the tables declare them,
+// in the order given, each with the screen's title and grid width.
+struct FieldView {
+    const char* name;
+    const char* title = "";
+    int displayWidth = 0;
+};
+
+QList<FieldDef> viewOf(const QString& table, std::initializer_list<FieldView> views)
 {
-    const auto t = [titled](const char* title) { return titled ? QString::fromUtf8(title) : QString(); };
-    return {{"Login", FieldKind::Text, loginSize, t("Логин")},
-            {"Password", FieldKind::Text, loginSize, t("Пароль")},
-            {"Fam", FieldKind::Text, 30, t("Фамилия")},
-            {"Imya", FieldKind::Text, 20, t("Имя")},
-            {"Otch", FieldKind::Text, 30, t("Отчество")},
-            {"Group", FieldKind::Text, 20, t("Номер группы")}};
+    const CourseTable* declared = courseTable(table);
+    QList<FieldDef> fields;
+    for (const FieldView& v : views)
+        for (const FieldDef& f : declared->fields)
+            if (f.name == QLatin1String(v.name)) {
+                FieldDef shown = f;
+                shown.title = QString::fromUtf8(v.title);
+                shown.displayWidth = v.displayWidth;
+                fields.append(shown);
+            }
+    return fields;
+}
+
+QList<FieldDef> userFields(bool titled)
+{
+    if (!titled)
+        return viewOf(QStringLiteral("Users"), {{"Login"}, {"Password"}, {"Fam"}, {"Imya"}, {"Otch"}, {"Group"}});
+    return viewOf(QStringLiteral("Users"), {{"Login", "Логин"}, {"Password", "Пароль"}, {"Fam", "Фамилия"},
+                                            {"Imya", "Имя"}, {"Otch", "Отчество"}, {"Group", "Номер группы"}});
 }
 
 // The connection is owned by `owner` only once everything has opened.
@@ -54,36 +75,35 @@ const QString kResultsOrderClause = QStringLiteral("ORDER BY CInt([result]) desc
 
 QList<FieldDef> registrationUserFields()
 {
-    return userFields(255, false);
+    return userFields(false);
 }
 
 QList<FieldDef> editorUserFields()
 {
-    return userFields(30, true);
+    // The editor's login and password fields are narrower than the table's
+    // columns: what it stores is cut to 30 characters.
+    QList<FieldDef> fields = userFields(true);
+    fields[0].size = fields[1].size = 30;
+    return fields;
 }
 
 QList<FieldDef> questionFields()
 {
-    return {{"code", FieldKind::AutoInc, 0, QStringLiteral("Номер вопроса")},
-            {"Tekst", FieldKind::Text, 255, QStringLiteral("Вопрос")},
-            {"ans1", FieldKind::Text, 255, QStringLiteral("Правильный ответ")},
-            {"ans2", FieldKind::Text, 255, QStringLiteral("Неправильный ответ")},
-            {"ans3", FieldKind::Text, 255, QStringLiteral("Неправильный ответ")},
-            {"ans4", FieldKind::Text, 255, QStringLiteral("Неправильный ответ")},
-            {"ans5", FieldKind::Text, 255, QStringLiteral("Неправильный ответ")}};
+    return viewOf(QStringLiteral("Vopros"),
+                  {{"code", "Номер вопроса"}, {"Tekst", "Вопрос"}, {"ans1", "Правильный ответ"},
+                   {"ans2", "Неправильный ответ"}, {"ans3", "Неправильный ответ"},
+                   {"ans4", "Неправильный ответ"}, {"ans5", "Неправильный ответ"}});
 }
 
 QList<FieldDef> resultTableFields()
 {
-    return {{"Kod", FieldKind::AutoInc}, {"user", FieldKind::Text, 50}, {"result", FieldKind::Text, 50},
-            {"datatest", FieldKind::DateTime}};
+    return viewOf(QStringLiteral("Rezult"), {{"Kod"}, {"user"}, {"result"}, {"datatest"}});
 }
 
 QList<FieldDef> resultQueryFields()
 {
-    return {{"user", FieldKind::Text, 50, QStringLiteral("Пользователь"), 32},
-            {"datatest", FieldKind::DateTime, 0, QStringLiteral("Дата"), 34},
-            {"result", FieldKind::Text, 50, QStringLiteral("Результат"), 16}};
+    return viewOf(QStringLiteral("Rezult"),
+                  {{"user", "Пользователь", 32}, {"datatest", "Дата", 34}, {"result", "Результат", 16}});
 }
 
 RegistrationData openRegistrationData(QObject* owner)
