@@ -50,8 +50,9 @@ done
 [ -f /srv/course/HTML/index.html ] && [ -f /srv/course/Base.mdb ] || fail "a course file went"
 
 step "two users register and store a result, one after the other"
-(cd /srv/course && as alice /tmp/db_writer session /srv/course alice 1)
-(cd /srv/course && as bob /tmp/db_writer session /srv/course bob 1)
+for user in alice bob; do
+    (cd /srv/course && as $user /tmp/db_writer session /srv/course $user 1) || fail "$user could not register"
+done
 users=$(sqlite3 /srv/course/Base.mdb "SELECT Login FROM Users WHERE Login IN ('alice-1', 'bob-1') ORDER BY Login" | tr '\n' ' ')
 [ "$users" = "alice-1 bob-1 " ] || fail "users in the one database: '$users'"
 results=$(sqlite3 /srv/course/Base.mdb "SELECT count(*) FROM Rezult WHERE user IN ('alice-1', 'bob-1')")
