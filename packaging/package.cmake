@@ -59,12 +59,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${COURSESHELL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "electronic interactive course book in Russian")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A desktop course shell for a university course on telecommunications and
- JavaScript programming: lectures in a topic viewer, course documents,
- presentations and videos, registration and a test whose results are stored
- and listed. The interface is in Russian. A sample course is included;
- courseshell-setup points every user of a computer at one course folder.")
+# The summary is the synopsis line; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A desktop course shell for a university course on telecommunications and
+JavaScript programming: lectures in a topic viewer, course documents,
+presentations and videos, registration and a test whose results are stored
+and listed. The interface is in Russian. A sample course is included;
+courseshell-setup points every user of a computer at one course folder.")
 # Libraries come from the binaries; what Qt loads at run time cannot be seen
 # there: the SQLite driver of Qt SQL, Russian texts of Qt's dialogs, the
 # fonts the pages name, xdg-open for the documents.
