@@ -67,9 +67,10 @@ and listed. The interface is in Russian. A sample course is included;
 courseshell-setup points every user of a computer at one course folder.")
 # Libraries come from the binaries; what Qt loads at run time cannot be seen
 # there: the SQLite driver of Qt SQL, Russian texts of Qt's dialogs, the
-# fonts the pages name, xdg-open for the documents.
+# fonts the pages name, xdg-open for the documents; nor what courseshell-setup
+# runs: the sqlite3 shell, which rolls back a write cut short.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, sqlite3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, fonts-liberation, fonts-dejavu-core, fonts-paratype, fonts-sil-andika")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

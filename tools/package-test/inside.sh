@@ -60,6 +60,19 @@ results=$(sqlite3 /srv/course/Base.mdb "SELECT count(*) FROM Rezult WHERE user I
 [ ! -e /srv/course/Base.mdb-journal ] || fail "a journal was left behind"
 echo "package-test: alice-1 and bob-1 registered, with their results, in /srv/course/Base.mdb"
 
+step "a write cut short blocks the others until courseshell-setup runs again"
+# alice's sqlite3 dies in the middle of a change, leaving her journal behind.
+printf 'BEGIN;\nDELETE FROM Rezult;\n.system kill -9 $PPID\n' | as alice sqlite3 /srv/course/Base.mdb || true
+[ -e /srv/course/Base.mdb-journal ] || fail "no journal was left behind"
+if (cd /srv/course && as bob /tmp/db_writer session /srv/course bob-blocked 1); then
+    fail "bob wrote past alice's journal: the test no longer shows the case it is about"
+fi
+courseshell-setup /srv/course
+[ ! -e /srv/course/Base.mdb-journal ] || fail "courseshell-setup left the journal"
+(cd /srv/course && as bob /tmp/db_writer session /srv/course bob-after 1) || fail "bob could not register after the repair"
+results=$(sqlite3 /srv/course/Base.mdb "SELECT count(*) FROM Rezult WHERE user IN ('alice-1', 'bob-1', 'bob-after-1')")
+[ "$results" = 3 ] || fail "results after the repair: $results"
+
 step "courseshell-setup --none"
 courseshell-setup --none
 [ ! -e /etc/courseshell ] || fail "/etc/courseshell is still there"
