@@ -34,6 +34,14 @@ own=/home/alice/.local/share/courseshell/course
 desktop alice "$own" yes
 desktop alice "$own" no
 
+step "courseshell-setup refuses a database that is a link"
+mkdir -p /srv/trap && cp -r /usr/share/courseshell/course/HTML /srv/trap/
+ln -s /etc/shadow /srv/trap/Base.mdb
+shadow=$(stat -c %a /etc/shadow)
+if courseshell-setup /srv/trap; then fail "courseshell-setup took a linked Base.mdb"; fi
+[ "$(stat -c %a /etc/shadow)" = "$shadow" ] || fail "courseshell-setup changed /etc/shadow"
+[ ! -e /etc/courseshell ] || fail "courseshell-setup set up a refused folder"
+
 step "courseshell-setup for a course in /srv/course"
 cp -r /usr/share/courseshell/course /srv/course
 chown -R alice /srv/course  # a teacher's folder
