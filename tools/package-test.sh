@@ -28,6 +28,6 @@ mmdebstrap --variant=apt --include=xvfb,xauth,x11-utils,xdotool,sqlite3,procps \
   bookworm "$work/root" \
   "deb http://deb.debian.org/debian bookworm main" \
   "deb http://deb.debian.org/debian bookworm-updates main" \
-  "deb http://security.debian.org/debian-security bookworm-security main"
+  "deb http://deb.debian.org/debian-security bookworm-security main"
 
 echo "package-test: passed in $(( $(date +%s) - began )) s"
