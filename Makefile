@@ -7,7 +7,7 @@ JOBS  ?= $(shell nproc)
 # QtWebEngine refuses to start as root without this.
 ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 
-.PHONY: setup configure build run test bench sanitize fuzz clean
+.PHONY: setup configure build run test bench sanitize fuzz clean package package-test
 
 setup:
 	@echo "== checking Debian packages"
@@ -67,6 +67,23 @@ FUZZ_TIME ?= 600
 fuzz: build
 	@echo "== fuzzing each target for $(FUZZ_TIME) s"
 	@bash tools/fuzz.sh $(BUILD)/fuzz $(FUZZ_TIME)
+
+# The Debian package, built for /usr (where the menu entry's command looks
+# for the sample course and the computer's course folder), then checked.
+package: setup
+	@bash tools/package-setup.sh
+	@echo "== configuring in $(BUILD) for /usr"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@echo "== building"
+	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "== packaging"
+	@rm -f $(BUILD)/courseshell_*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@bash tools/package-check.sh $(BUILD)/courseshell_*.deb
+
+# The package installed on a clean Debian 12 root, used, set up and purged.
+package-test: package
+	@bash tools/package-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -61,6 +61,8 @@ int main(int argc, char **argv)
     ok &= save(buttonFace(), out, "button_face.jpg", 92);
 
     ok &= save(appIcon(256), out, "app_icon.png");
+    ok &= save(appIcon(128), out, "app_icon_128.png");
+    ok &= save(appIcon(64), out, "app_icon_64.png");
     ok &= save(appIcon(48), out, "app_icon_48.png");
     ok &= save(appIcon(32), out, "app_icon_32.png");
 

@@ -1,0 +1,68 @@
+#include "start/SampleCopy.h"
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+static QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Copies the files of `sample` missing from `target` into it.
+static SampleCopy fillIn(const QString& sample, const QString& target)
+{
+    SampleCopy result;
+    const QDir from(sample);
+    QDirIterator it(sample, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = from.relativeFilePath(source);
+        const QString destination = target + QLatin1Char('/') + relative;
+        if (QFileInfo::exists(destination))
+            continue;
+        const QString dir = QFileInfo(destination).absolutePath();
+        if (!QDir().mkpath(dir)) {
+            result.error = QStringLiteral("Не удалось создать папку %1.").arg(nativePath(dir));
+            return result;
+        }
+        QFile file(source);
+        // QFile::copy writes a temporary file and renames it: no half file is left.
+        if (!file.copy(destination)) {
+            result.error = QStringLiteral("Не удалось скопировать %1 в %2: %3.")
+                               .arg(nativePath(source), nativePath(destination), file.errorString());
+            return result;
+        }
+        // The copy keeps the sample's permissions, read-only where it is installed.
+        QFile copied(destination);
+        copied.setPermissions(copied.permissions() | QFile::ReadOwner | QFile::WriteOwner);
+        result.added << relative;
+    }
+    return result;
+}
+
+SampleCopy copySample(const QString& sample, const QString& copy)
+{
+    if (!QFileInfo(sample + QStringLiteral("/Base.mdb")).isFile())
+        return {{}, QStringLiteral("Образец учебного курса не найден в папке %1. Переустановите программу.")
+                        .arg(nativePath(sample))};
+    if (QFileInfo::exists(copy))
+        return fillIn(sample, copy);
+
+    const QString parent = QFileInfo(copy).absolutePath();
+    if (!QDir().mkpath(parent))
+        return {{}, QStringLiteral("Не удалось создать папку %1.").arg(nativePath(parent))};
+    // Built beside its place and renamed into it when complete, so a start cut
+    // short never leaves a copy with files missing.
+    QTemporaryDir building(parent + QStringLiteral("/.course-XXXXXX"));
+    if (!building.isValid())
+        return {{}, QStringLiteral("Не удалось создать папку в %1: %2.").arg(nativePath(parent), building.errorString())};
+    SampleCopy result = fillIn(sample, building.path());
+    if (!result.error.isEmpty())
+        return result;
+    if (!QDir().rename(building.path(), copy))
+        return {{}, QStringLiteral("Не удалось переименовать %1 в %2.").arg(nativePath(building.path()), nativePath(copy))};
+    building.setAutoRemove(false);
+    return result;
+}
