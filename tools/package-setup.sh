@@ -10,24 +10,4 @@ packages=(
   mmdebstrap
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "package-setup: all ${#packages[@]} packages present"
-  exit 0
-fi
-
-echo "package-setup: installing ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "package-setup: run as root (or install the packages above with sudo)" >&2
-  exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get -o DPkg::Lock::Timeout=600 update -q
-apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
-echo "package-setup: done"
+exec bash "$(dirname "$0")/install-missing.sh" package-setup "${packages[@]}"
