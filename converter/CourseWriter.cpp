@@ -1,5 +1,6 @@
 #include "converter/CourseWriter.h"
 #include "platform/db/CourseSchema.h"
+#include "platform/db/SqliteStatement.h"
 #include "platform/db/DatabasePassword.h"
 #include "platform/core/ShellError.h"
 #include <QElapsedTimer>
@@ -12,13 +13,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QString quoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -62,60 +56,6 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-};
-
-class Statement {
-public:
-    Statement(Sqlite& db, const QString& sql)
-    {
-        if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt_, nullptr) != SQLITE_OK)
-            throw ShellError(QStringLiteral("Ошибка SQLite: %1 (%2)").arg(db.lastError(), sql));
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index, const QVariant& value)
-    {
-        const int i = index + 1;
-        switch (value.typeId()) {
-        case QMetaType::QString: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            sqlite3_bind_text(stmt_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            sqlite3_bind_int64(stmt_, i, value.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(stmt_, i, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            // An empty object is not Null: SQLite binds a blob without data as one.
-            const QByteArray bytes = value.toByteArray();
-            if (bytes.isEmpty())
-                sqlite3_bind_zeroblob(stmt_, i, 0);
-            else
-                sqlite3_bind_blob(stmt_, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            sqlite3_bind_null(stmt_, i);
-            break;
-        }
-    }
-    // The SQLite result code: SQLITE_DONE when the row was stored.
-    int step()
-    {
-        const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-        return rc;
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
 };
 
 // Whether a column of numeric affinity stores this decimal text exactly:
@@ -336,9 +276,9 @@ QString createSql(const Mapping& m, const SourceTable& table)
     QStringList columns;
     for (size_t i = 0; i < m.targetColumns.size(); ++i) {
         const QString type = sqlType(table.columns[size_t(m.sourceIndex[i])], !m.exactText.empty() && m.exactText[i]);
-        columns << (type.isEmpty() ? quoted(m.targetColumns[i]) : quoted(m.targetColumns[i]) + QLatin1Char(' ') + type);
+        columns << (type.isEmpty() ? quoteIdentifier(m.targetColumns[i]) : quoteIdentifier(m.targetColumns[i]) + QLatin1Char(' ') + type);
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(m.target), columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(m.target), columns.join(QStringLiteral(", ")));
 }
 
 QString insertSql(const Mapping& m)
@@ -346,11 +286,11 @@ QString insertSql(const Mapping& m)
     QStringList columns;
     QStringList marks;
     for (const QString& c : m.targetColumns) {
-        columns << quoted(c);
+        columns << quoteIdentifier(c);
         marks << QStringLiteral("?");
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quoted(m.target), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        .arg(quoteIdentifier(m.target), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
 // Reads a table with decimal columns once ahead, to learn which of them
@@ -443,9 +383,13 @@ std::vector<CopiedTable> writeSqliteDatabase(TableSource& source, const QString&
     std::vector<CopiedTable> copied;
     for (const Plan& p : plans) {
         const SourceTable& table = *p.table;
-        std::vector<std::unique_ptr<Statement>> inserts;
-        for (const Mapping& m : p.targets)
-            inserts.push_back(std::make_unique<Statement>(db, insertSql(m)));
+        std::vector<std::unique_ptr<SqliteStatement>> inserts;
+        for (const Mapping& m : p.targets) {
+            const QString sql = insertSql(m);
+            inserts.push_back(std::make_unique<SqliteStatement>(db.handle(), sql));
+            if (!inserts.back()->ok())
+                throw ShellError(QStringLiteral("Ошибка SQLite: %1 (%2)").arg(db.lastError(), sql));
+        }
         qint64 row = 0;
         QElapsedTimer sinceProgress;
         sinceProgress.start();
@@ -453,12 +397,13 @@ std::vector<CopiedTable> writeSqliteDatabase(TableSource& source, const QString&
             ++row;
             for (size_t t = 0; t < p.targets.size(); ++t) {
                 const Mapping& m = p.targets[t];
-                Statement& insert = *inserts[t];
+                SqliteStatement& insert = *inserts[t];
                 for (size_t c = 0; c < m.targetColumns.size(); ++c) {
                     const QVariant& v = values[size_t(m.sourceIndex[c])];
-                    insert.bind(int(c), m.course ? courseValue(m.course->fields[c], v, options, table, row) : v);
+                    insert.bind(int(c) + 1, m.course ? courseValue(m.course->fields[c], v, options, table, row) : v);
                 }
                 const int rc = insert.step();
+                insert.reset();
                 if (rc == SQLITE_CONSTRAINT && m.course)
                     throw ShellError(QStringLiteral("%1: номер %2 уже есть в другой строке, а номера должны "
                                                     "быть разными")

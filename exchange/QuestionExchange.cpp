@@ -94,7 +94,7 @@ void storeQuestions(DbConnection& db, QList<BankQuestion>& questions)
                 if (rc != SQLITE_DONE)
                     throw db.errorFor(rc, kTable, true);
                 q.code = int(sqlite3_last_insert_rowid(write.handle()));
-                sqlite3_reset(st.get());
+                st.reset();
             }
         }
         write.commit();

@@ -1,4 +1,5 @@
 #include "platform/db/CourseSchema.h"
+#include "platform/db/SqliteStatement.h"
 #include <QStringList>
 
 namespace {
@@ -11,13 +12,6 @@ FieldDef text(const char* name, int size)
 FieldDef counter(const char* name)
 {
     return FieldDef(QString::fromLatin1(name), FieldKind::AutoInc);
-}
-
-QString quoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 QString columnType(const FieldDef& field)
@@ -64,8 +58,8 @@ QString createTableSql(const CourseTable& table)
 {
     QStringList columns;
     for (const FieldDef& f : table.fields)
-        columns << quoted(f.name) + QLatin1Char(' ') + columnType(f);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(QStringLiteral(", ")));
+        columns << quoteIdentifier(f.name) + QLatin1Char(' ') + columnType(f);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
 }
 
 QString courseSchemaSql()

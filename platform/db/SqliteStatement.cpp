@@ -23,6 +23,15 @@ void SqliteStatement::bind(int index, const QVariant& value)
     case QMetaType::Double:
         sqlite3_bind_double(stmt_, index, value.toDouble());
         return;
+    case QMetaType::QByteArray: {
+        // An empty object is not Null: SQLite binds a blob without data as one.
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isEmpty())
+            sqlite3_bind_zeroblob(stmt_, index, 0);
+        else
+            sqlite3_bind_blob(stmt_, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
     case QMetaType::QDateTime: {
         const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
         sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);

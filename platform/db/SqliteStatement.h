@@ -15,8 +15,16 @@ public:
     int prepareCode() const { return rc_; }
     bool ok() const { return rc_ == SQLITE_OK && stmt_; }
     sqlite3_stmt* get() const { return stmt_; }
-    void bind(int index, const QVariant& value);  // 1-based
+    // 1-based. Null for a null variant; a byte array as a blob, others as
+    // their text, numbers as numbers, a date and time in the stored form.
+    void bind(int index, const QVariant& value);
     int step() { return sqlite3_step(stmt_); }
+    // Ready to run again with new values.
+    void reset()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const;
     QString columnTable(int i) const;
