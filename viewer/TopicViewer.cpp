@@ -42,6 +42,16 @@ void TopicViewer::attach(const ViewerControls& controls)
     showTreeLines(c_.TreeView1);
     fillTree();
     c_.TreeView1->viewport()->installEventFilter(this);
+    // A collapsed group takes over the selection of a topic it hides, so the
+    // next click loads the group's page rather than the hidden topic's.
+    connect(c_.TreeView1, &QTreeWidget::itemCollapsed, this, [tree = c_.TreeView1](QTreeWidgetItem* group) {
+        for (QTreeWidgetItem* node : tree->selectedItems())
+            for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
+                if (above == group) {
+                    tree->setCurrentItem(group);
+                    return;
+                }
+    });
 
     // The zoom list is fixed data: typing must neither add to it nor be
     // completed from it.
@@ -137,6 +147,9 @@ bool TopicViewer::eventFilter(QObject* watched, QEvent* event)
             // alone, so a later click cannot load a node chosen by them.
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
                 return true;
+            // Pressing on a node selects it whatever keys are held: Ctrl
+            // would take the selection off a node already selected.
+            static_cast<QMouseEvent*>(event)->setModifiers(Qt::NoModifier);
             break;
         case QEvent::MouseButtonRelease: {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
