@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -73,6 +75,7 @@ void TopicViewer::attach(const ViewerControls& controls)
     // (QLineEdit::editingFinished comes twice for one Enter). The box, not
     // its text field, has the focus and sees the keys first.
     c_.ComboBoxEx1->installEventFilter(this);
+    connect(c_.ComboBoxEx1->lineEdit(), &QLineEdit::textEdited, this, [this] { typedSinceEndEdit_ = true; });
     connect(&Timer1, &QTimer::timeout, this, handler(this, &TopicViewer::Timer1Timer));
     Timer1.start();
 }
@@ -132,7 +135,9 @@ bool TopicViewer::eventFilter(QObject* watched, QEvent* event)
         const bool enter = event->type() == QEvent::KeyPress
             && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        const bool leaving = event->type() == QEvent::FocusOut
+        // The focus leaving ends only an edit typed since the last end: not
+        // the one Enter ended, whose error box takes the focus later.
+        const bool leaving = event->type() == QEvent::FocusOut && typedSinceEndEdit_
             && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
         if (enter || leaving)
             endEdit();
@@ -233,9 +238,9 @@ QStringList TopicViewer::zoomList() const
     return items;
 }
 
-void TopicViewer::applyZoom(int percent)
+void TopicViewer::applyZoom(int percent, std::function<void()> applied)
 {
-    c_.WebBrowser1->setDocumentZoom(percent / 100.0);
+    c_.WebBrowser1->setDocumentZoom(percent / 100.0, std::move(applied));
 }
 
 void TopicViewer::ComboBoxEx1Change(const QString& text)
@@ -250,6 +255,7 @@ void TopicViewer::endEdit()
     if (endingEdit_)
         return;
     const QScopedValueRollback busy(endingEdit_, true);
+    typedSinceEndEdit_ = false;
     guarded([this] { ComboBoxEx1EndEdit(); });
 }
 
@@ -260,8 +266,12 @@ void TopicViewer::ComboBoxEx1EndEdit()
         applyZoom(zoomNumber(text));
         return;
     }
-    applyZoom(integerFromText(text));
-    c_.ComboBoxEx1->setEditText(c_.ComboBoxEx1->currentText() + QLatin1Char('%'));
+    // The "%" follows once the page has taken the zoom: a page that cannot
+    // be zoomed leaves the text as typed. Text typed meanwhile is left alone.
+    applyZoom(integerFromText(text), [box = QPointer<QComboBox>(c_.ComboBoxEx1), text] {
+        if (box && box->currentText() == text)
+            box->setEditText(text + QLatin1Char('%'));
+    });
 }
 
 void TopicViewer::BitBtn4Click()
