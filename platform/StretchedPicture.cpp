@@ -1,6 +1,7 @@
 #include "platform/StretchedPicture.h"
 #include "platform/PictureFile.h"
 #include <QMouseEvent>
+#include <QPixmapCache>
 
 StretchedPicture::StretchedPicture(QWidget* parent) : QLabel(parent)
 {
@@ -11,7 +12,13 @@ StretchedPicture::StretchedPicture(QWidget* parent) : QLabel(parent)
 void StretchedPicture::setPicture(const QString& path)
 {
     picture_ = path;
-    setPixmap(QPixmap::fromImage(readPictureFile(path)));
+    // Several screens share a background: it is read once.
+    QPixmap picture;
+    if (!QPixmapCache::find(path, &picture)) {
+        picture = QPixmap::fromImage(readPictureFile(path));
+        QPixmapCache::insert(path, picture);
+    }
+    setPixmap(picture);
 }
 
 void StretchedPicture::mouseMoveEvent(QMouseEvent* event)
