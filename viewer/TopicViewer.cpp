@@ -135,10 +135,13 @@ bool TopicViewer::eventFilter(QObject* watched, QEvent* event)
         const bool enter = event->type() == QEvent::KeyPress
             && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        // The focus leaving ends only an edit typed since the last end: not
-        // the one Enter ended, whose error box takes the focus later.
-        const bool leaving = event->type() == QEvent::FocusOut && typedSinceEndEdit_
-            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+        // A box coming up takes the focus with the window: that ends no edit
+        // unless something was typed since the last end (the error box of
+        // an edit Enter ended comes when the page answers).
+        const Qt::FocusReason reason =
+            event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+        const bool leaving = event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason
+            && (typedSinceEndEdit_ || reason != Qt::ActiveWindowFocusReason);
         if (enter || leaving)
             endEdit();
     } else if (watched == c_.TreeView1) {

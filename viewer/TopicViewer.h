@@ -75,8 +75,7 @@ private:
     void showSelectionHighlight(bool shown);
     QStringList zoomList() const;
     void applyZoom(int percent, std::function<void()> applied = {});
-    // The end of an edit: Enter, or the focus leaving a text typed since
-    // the last end.
+    // The end of an edit: Enter, or the focus leaving the box.
     void endEdit();
 
     const ViewerCatalogue& catalogue_;
