@@ -1,6 +1,7 @@
 #include "platform/StretchedPicture.h"
 #include "platform/PictureFile.h"
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmapCache>
 
 StretchedPicture::StretchedPicture(QWidget* parent) : QLabel(parent)
@@ -19,6 +20,21 @@ void StretchedPicture::setPicture(const QString& path)
         QPixmapCache::insert(path, picture);
     }
     setPixmap(picture);
+}
+
+void StretchedPicture::paintEvent(QPaintEvent* event)
+{
+    const QPixmap picture = pixmap();
+    if (picture.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Stretched as it is drawn, filtered: the label would first make a
+    // stretched copy, which costs the first paint twice as much.
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(contentsRect(), picture);
 }
 
 void StretchedPicture::mouseMoveEvent(QMouseEvent* event)
