@@ -2,6 +2,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/FirstPaint.h"
+#include "platform/ui/ShellApplication.h"
 #include "shell/Unit1.h"
 #include "shell/Unit44.h"
 #include "shell/Unit45.h"
@@ -43,6 +44,7 @@ void createScreens()
     // the other screens are made; input waits for the event loop.
     registry.Form1->show();
     drawShownWindowNow(registry.Form1);
+    ShellApplication::setProgramIcon();
     registry.Form5 = create<TForm5>();
     registry.Form12 = create<TForm12>();
     registry.Form13 = create<TForm13>();

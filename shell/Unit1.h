@@ -14,6 +14,7 @@ public:
     Ui::TForm1& ui() { return *ui_; }
     AsyncSound::Outcome lastHoverOutcome() const { return lastHover_; }
     int hoverCalls() const { return hoverCalls_; }
+    int hoverAlerts() const { return hoverSound_.alerts(); }
     bool exiting() const { return exiting_; }
 
     void btnUchebnikClick();

@@ -279,8 +279,9 @@ void TForm13::SaveResultsClick()
 void TForm13::BitBtn6Click()
 {
     Dataset& query = *data_.resultsQuery;
-    if (query.state() == Dataset::State::Edit || query.state() == Dataset::State::Insert)
-        query.post();
+    // A pending edit is stored; a row inserted and left untouched is
+    // dropped, as moving off it drops it.
+    query.checkBrowseMode();
     query.setFiltered(!query.filtered());
     query.first();
 }

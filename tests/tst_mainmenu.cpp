@@ -168,6 +168,33 @@ private slots:
         QCOMPARE(form1()->lastHoverOutcome(), AsyncSound::Outcome::Alert);
     }
 
+    // A sound file that is there but cannot be played gives the alert from
+    // the first move on, once the file has been read, and at once after; a
+    // playable one gives none.
+    void alertForAnUnplayableSoundFromTheFirstMove_data()
+    {
+        QTest::addColumn<bool>("playable");
+        QTest::newRow("not a sound") << false;
+        QTest::newRow("a sound") << true;
+    }
+    void alertForAnUnplayableSoundFromTheFirstMove()
+    {
+        QFETCH(bool, playable);
+        CourseFolder folder;
+        if (playable)
+            folder.writeSound("Audio/movve.wav");
+        else
+            folder.write("Audio/movve.wav", "RIFFxxxxWAVEnot a sound at all");
+        form1()->ImageMouseMove(QPoint(1, 1));
+        QCOMPARE(form1()->lastHoverOutcome(), AsyncSound::Outcome::Played);  // the file is still being read
+        if (playable)
+            QTest::qWait(300);
+        QTRY_COMPARE(form1()->hoverAlerts(), playable ? 0 : 1);
+        form1()->ImageMouseMove(QPoint(2, 1));
+        QCOMPARE(form1()->hoverAlerts(), playable ? 0 : 2);
+        QCOMPARE(form1()->lastHoverOutcome(), playable ? AsyncSound::Outcome::Played : AsyncSound::Outcome::Alert);
+    }
+
     // Last: once the program has been told to end, no later event loop runs.
     void cancelSeveralTimesThenOkEndsOnce()
     {

@@ -14,9 +14,11 @@
 #include "tests/support/TestingCourse.h"
 #include "ui_Unit13.h"
 #include "platform/dataui/DBGrid.h"
+#include "platform/dataui/DBNavigator.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QToolButton>
 #include <optional>
 
 namespace {
@@ -254,6 +256,23 @@ private slots:
         QCOMPARE(q.state(), Dataset::State::Browse);
         QCOMPARE(fromFile("SELECT result FROM Rezult WHERE user = 'petrov' AND result <> '100'").toString(),
                  QString("50"));
+    }
+
+    // "Вставить" on the navigator, then "Перейти" with nothing typed: no
+    // empty row reaches the file, and the list shows none.
+    void goDropsAnInsertNobodyTypedInto()
+    {
+        TForm13* t = signIn(kAdmin, kAdminPassword);
+        Dataset& q = *t->data().resultsQuery;
+        const int rows = fromFile("SELECT count(*) FROM Rezult").toInt();
+        const int listedBefore = q.recordCount();
+        QTest::mouseClick(t->ui().DBNavigator1->button(DBNavigator::Insert), Qt::LeftButton);
+        QCOMPARE(q.state(), Dataset::State::Insert);
+        QTest::mouseClick(t->ui().BitBtn6, Qt::LeftButton);
+        QCOMPARE(q.state(), Dataset::State::Browse);
+        QCOMPARE(fromFile("SELECT count(*) FROM Rezult").toInt(), rows);
+        QTest::mouseClick(t->ui().BitBtn6, Qt::LeftButton);  // the filter off again: every row
+        QCOMPARE(q.recordCount(), listedBefore);
     }
 
     void goStoresATextTypedIntoTheList()

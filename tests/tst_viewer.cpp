@@ -192,6 +192,60 @@ private slots:
         QCOMPARE(v->windowTitle(), caption);
     }
 
+    // Pressing on a node selects it whatever keys are held: a click with
+    // Ctrl on the selected topic loads it again, and so does a later click
+    // on empty space.
+    void modifierKeysAreNotExamined_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::newRow("Ctrl") << int(Qt::ControlModifier);
+        QTest::newRow("Shift") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void modifierKeysAreNotExamined()
+    {
+        QFETCH(int, keys);
+        TopicViewer* v = viewerScreen("Form8");
+        showScreen(v);
+        QTreeWidget* tree = v->controls().TreeView1;
+        QVERIFY(clickNodeAndWait(v, 14));
+        v->setWindowTitle(kBefore);
+        QSignalSpy loads(&browserOf(v), &WebBrowser::loadFinished);
+        const QPoint onNode = tree->visualItemRect(v->nodeAt(14)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(keys), onNode);
+        QVERIFY(v->nodeAt(14)->isSelected());
+        QVERIFY(loads.wait(20000));
+        QCOMPARE(v->windowTitle(), QString("Тема 6. Классы для программной обработки данных"));
+        v->setWindowTitle(kBefore);
+        QVERIFY(waitForLoad(browserOf(v), [&] { clickEmptySpace(v); }));
+        QCOMPARE(shownFile(v), folder->file("HTML/JS/page13.html"));
+        QCOMPARE(v->windowTitle(), QString("Тема 6. Классы для программной обработки данных"));
+    }
+
+    // Collapsing the group of the selected topic selects the group: its
+    // page loads, and the caption of the topic stays.
+    void collapsingAGroupSelectsIt()
+    {
+        TopicViewer* v = viewerScreen("Form8");
+        showScreen(v);
+        QTreeWidget* tree = v->controls().TreeView1;
+        QVERIFY(clickNodeAndWait(v, 10));
+        const QString topicCaption = v->windowTitle();
+        QTreeWidgetItem* group = v->nodeAt(8);
+        const QRect row = tree->visualItemRect(group);
+        // A click on the group's expand button: the release runs the step.
+        const QPoint button(row.left() - tree->indentation() / 2, row.center().y());
+        QVERIFY(waitForLoad(browserOf(v), [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button); }));
+        QVERIFY(!group->isExpanded());
+        QVERIFY(group->isSelected());
+        QVERIFY(!v->nodeAt(10)->isSelected());
+        QCOMPARE(shownFile(v), folder->file("HTML/Page00_L.html"));
+        QCOMPARE(v->windowTitle(), topicCaption);
+        QVERIFY(waitForLoad(browserOf(v), [&] { clickEmptySpace(v); }));
+        QCOMPARE(shownFile(v), folder->file("HTML/Page00_L.html"));
+        QCOMPARE(v->windowTitle(), topicCaption);
+    }
+
     void emptySpaceBeforeAnySelectionDoesNothing()
     {
         TopicViewer* v = viewerScreen("Form8");

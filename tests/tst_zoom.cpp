@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, error);
         ModalAnswerer answers;
         type(box(), typed, Qt::Key(ending));
-        QCOMPARE(box()->currentText(), text);
+        QTRY_COMPARE(box()->currentText(), text);  // a "%" follows the page's answer
         QCOMPARE(v->controls().Label1->text(), text);
         QCOMPARE(appliedZoom(), factor);
         if (error.isEmpty()) {
@@ -199,16 +199,33 @@ private slots:
         QCOMPARE(appliedZoom().toDouble(), 1.75);
     }
 
+    // A page without a body cannot be zoomed: the error is reported, the
+    // text a button set stays, and a typed text gets no "%".
+    void documentWithoutBodyIsReported_data()
+    {
+        QTest::addColumn<bool>("typed");  // else the zoom in button
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zoom in button") << false << "125%";
+        QTest::newRow("typed without %") << true << "125";
+    }
     void documentWithoutBodyIsReported()
     {
+        QFETCH(bool, typed);
+        QFETCH(QString, text);
         folder->write("picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>");
         QVERIFY(waitForLoad(browserOf(v), [&] { browserOf(v).navigate(folder->file("picture.svg")); }));
         ModalAnswerer answers;
         box()->setEditText("100%");
-        click(v->controls().BitBtn5);
+        if (typed)
+            type(box(), "125", Qt::Key_Return);
+        else
+            click(v->controls().BitBtn5);
         QTRY_COMPARE(answers.boxes().size(), size_t(1));
         QCOMPARE(answers.boxes()[0].icon, QMessageBox::Critical);
-        QCOMPARE(box()->currentText(), QString("125%"));  // the text the button set stays
+        QTest::qWait(200);
+        QCOMPARE(answers.boxes().size(), size_t(1));  // the box taking the focus ends no second edit
+        QCOMPARE(box()->currentText(), text);
+        QCOMPARE(v->controls().Label1->text(), text);
         QVERIFY(clickNodeAndWait(v, 1));
     }
 

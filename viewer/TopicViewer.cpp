@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -42,6 +44,16 @@ void TopicViewer::attach(const ViewerControls& controls)
     showTreeLines(c_.TreeView1);
     fillTree();
     c_.TreeView1->viewport()->installEventFilter(this);
+    // A collapsed group takes over the selection of a topic it hides, so the
+    // next click loads the group's page rather than the hidden topic's.
+    connect(c_.TreeView1, &QTreeWidget::itemCollapsed, this, [tree = c_.TreeView1](QTreeWidgetItem* group) {
+        for (QTreeWidgetItem* node : tree->selectedItems())
+            for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
+                if (above == group) {
+                    tree->setCurrentItem(group);
+                    return;
+                }
+    });
 
     // The zoom list is fixed data: typing must neither add to it nor be
     // completed from it.
@@ -63,6 +75,7 @@ void TopicViewer::attach(const ViewerControls& controls)
     // (QLineEdit::editingFinished comes twice for one Enter). The box, not
     // its text field, has the focus and sees the keys first.
     c_.ComboBoxEx1->installEventFilter(this);
+    connect(c_.ComboBoxEx1->lineEdit(), &QLineEdit::textEdited, this, [this] { typedSinceEndEdit_ = true; });
     connect(&Timer1, &QTimer::timeout, this, handler(this, &TopicViewer::Timer1Timer));
     Timer1.start();
 }
@@ -122,8 +135,13 @@ bool TopicViewer::eventFilter(QObject* watched, QEvent* event)
         const bool enter = event->type() == QEvent::KeyPress
             && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        const bool leaving = event->type() == QEvent::FocusOut
-            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+        // A box coming up takes the focus with the window: that ends no edit
+        // unless something was typed since the last end (the error box of
+        // an edit Enter ended comes when the page answers).
+        const Qt::FocusReason reason =
+            event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+        const bool leaving = event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason
+            && (typedSinceEndEdit_ || reason != Qt::ActiveWindowFocusReason);
         if (enter || leaving)
             endEdit();
     } else if (watched == c_.TreeView1) {
@@ -137,6 +155,9 @@ bool TopicViewer::eventFilter(QObject* watched, QEvent* event)
             // alone, so a later click cannot load a node chosen by them.
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
                 return true;
+            // Pressing on a node selects it whatever keys are held: Ctrl
+            // would take the selection off a node already selected.
+            static_cast<QMouseEvent*>(event)->setModifiers(Qt::NoModifier);
             break;
         case QEvent::MouseButtonRelease: {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
@@ -221,9 +242,9 @@ QStringList TopicViewer::zoomList() const
     return items;
 }
 
-void TopicViewer::applyZoom(int percent)
+void TopicViewer::applyZoom(int percent, std::function<void()> applied)
 {
-    c_.WebBrowser1->setDocumentZoom(percent / 100.0);
+    c_.WebBrowser1->setDocumentZoom(percent / 100.0, std::move(applied));
 }
 
 void TopicViewer::ComboBoxEx1Change(const QString& text)
@@ -238,6 +259,7 @@ void TopicViewer::endEdit()
     if (endingEdit_)
         return;
     const QScopedValueRollback busy(endingEdit_, true);
+    typedSinceEndEdit_ = false;
     guarded([this] { ComboBoxEx1EndEdit(); });
 }
 
@@ -248,8 +270,12 @@ void TopicViewer::ComboBoxEx1EndEdit()
         applyZoom(zoomNumber(text));
         return;
     }
-    applyZoom(integerFromText(text));
-    c_.ComboBoxEx1->setEditText(c_.ComboBoxEx1->currentText() + QLatin1Char('%'));
+    // The "%" follows once the page has taken the zoom: a page that cannot
+    // be zoomed leaves the text as typed. Text typed meanwhile is left alone.
+    applyZoom(integerFromText(text), [box = QPointer<QComboBox>(c_.ComboBoxEx1), text] {
+        if (box && box->currentText() == text)
+            box->setEditText(text + QLatin1Char('%'));
+    });
 }
 
 void TopicViewer::BitBtn4Click()

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 class PanelStatusBar;
 class QComboBox;
@@ -73,7 +74,8 @@ private:
     void fillTree();
     void showSelectionHighlight(bool shown);
     QStringList zoomList() const;
-    void applyZoom(int percent);
+    void applyZoom(int percent, std::function<void()> applied = {});
+    // The end of an edit: Enter, or the focus leaving the box.
     void endEdit();
 
     const ViewerCatalogue& catalogue_;
@@ -81,4 +83,5 @@ private:
     std::array<QPixmap, 4> ImageList1;
     QTimer Timer1;
     bool endingEdit_ = false;
+    bool typedSinceEndEdit_ = false;
 };

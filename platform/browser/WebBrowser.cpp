@@ -275,10 +275,13 @@ void WebBrowser::showFindDialog()
     findDialog_->activateWindow();
 }
 
-void WebBrowser::setDocumentZoom(double factor)
+void WebBrowser::setDocumentZoom(double factor, std::function<void()> applied)
 {
-    if (!hasDocument_)
+    if (!hasDocument_) {
+        if (applied)
+            guarded(applied);
         return;
+    }
     const QString script = QStringLiteral(
         "(function () {"
         "  var body = document.body;"
@@ -288,8 +291,10 @@ void WebBrowser::setDocumentZoom(double factor)
         "})()").arg(QString::number(factor, 'g', 17));
     // The page answers later; only an explicit "no body" is an error (a
     // page torn down meanwhile answers with nothing).
-    view_->page()->runJavaScript(script, [](const QVariant& applied) {
-        if (applied.typeId() == QMetaType::Bool && !applied.toBool())
+    view_->page()->runJavaScript(script, [applied = std::move(applied)](const QVariant& answer) {
+        if (answer.typeId() == QMetaType::Bool && !answer.toBool())
             guarded([] { throw ShellError(QStringLiteral("Документ не поддерживает масштаб: у него нет тела (body)")); });
+        else if (applied)
+            guarded(applied);
     });
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,10 +41,11 @@ public:
     void showFindDialog();
     FindDialog* findDialog() const { return findDialog_; }
 
-    // Writes the zoom of the document body's style. Without a document
-    // nothing is written. A document without a body (or a style on it)
-    // is reported when the page answers.
-    void setDocumentZoom(double factor);
+    // Writes the zoom of the document body's style; `applied` runs once the
+    // page has taken it. Without a document nothing is written and `applied`
+    // runs at once. A document without a body (or a style on it) is
+    // reported when the page answers, and `applied` never runs.
+    void setDocumentZoom(double factor, std::function<void()> applied = {});
 
 signals:
     void loadFinished(bool ok);

@@ -19,12 +19,6 @@ ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, 
     // append to every window caption.
     setApplicationName(QStringLiteral("courseshell"));
     setDesktopFileName(QStringLiteral("courseshell"));
-    // The sizes a window frame and a taskbar show; the desktop's launchers
-    // take the large icon installed beside the program.
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/app_icon_32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/pictures/app_icon_48.png"), QSize(48, 48));
-    setWindowIcon(icon);
     setQuitOnLastWindowClosed(false);  // only the exit confirmation ends the program
 
     // The program speaks Russian whatever the desktop's language.
@@ -36,6 +30,16 @@ ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, 
     // Reading the desktop's fonts is the longest step before the main menu
     // can be drawn; it runs beside the building of the menu's pictures.
     fontsRead_ = std::async(std::launch::async, [] { QFontDatabase::families(); });
+}
+
+void ShellApplication::setProgramIcon()
+{
+    // The sizes a window frame and a taskbar show; the desktop's launchers
+    // take the large icon installed beside the program.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/app_icon_32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/pictures/app_icon_48.png"), QSize(48, 48));
+    QApplication::setWindowIcon(icon);
 }
 
 ShellApplication::~ShellApplication()

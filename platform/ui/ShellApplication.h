@@ -12,6 +12,9 @@ public:
     // Must run before the application object exists (the browser needs it).
     static void prepare();
     bool notify(QObject* receiver, QEvent* event) override;
+    // The program's icon on every window. Left until the main menu is on
+    // screen: reading it loads image readers the menu does not need.
+    static void setProgramIcon();
 
 private:
     std::future<void> fontsRead_;

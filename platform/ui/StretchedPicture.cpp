@@ -2,6 +2,7 @@
 #include "platform/ui/PictureFile.h"
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 StretchedPicture::StretchedPicture(QWidget* parent) : QLabel(parent)
 {
@@ -9,41 +10,31 @@ StretchedPicture::StretchedPicture(QWidget* parent) : QLabel(parent)
     setMouseTracking(true);
 }
 
-void StretchedPicture::setPixmap(const QPixmap& picture)
-{
-    QLabel::setPixmap(picture);
-    stretched_ = QPixmap();
-    stretched();
-}
-
 void StretchedPicture::setPicture(const QString& path)
 {
     picture_ = path;
-    setPixmap(QPixmap::fromImage(readPictureFile(path)));
-}
-
-const QPixmap& StretchedPicture::stretched()
-{
-    const QPixmap source = pixmap();
-    const qreal ratio = devicePixelRatio();
-    const QSize size = contentsRect().size() * ratio;
-    if (!source.isNull() && !size.isEmpty() && stretched_.size() != size) {
-        // Smooth, as the label would stretch it itself.
-        stretched_ = QPixmap::fromImage(source.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        stretched_.setDevicePixelRatio(ratio);
+    // Several screens share a background: it is read once.
+    QPixmap picture;
+    if (!QPixmapCache::find(path, &picture)) {
+        picture = QPixmap::fromImage(readPictureFile(path));
+        QPixmapCache::insert(path, picture);
     }
-    return stretched_;
+    setPixmap(picture);
 }
 
 void StretchedPicture::paintEvent(QPaintEvent* event)
 {
-    if (pixmap().isNull() || stretched().isNull()) {
+    const QPixmap picture = pixmap();
+    if (picture.isNull()) {
         QLabel::paintEvent(event);
         return;
     }
+    // Stretched as it is drawn, filtered: the label would first make a
+    // stretched copy, which costs the first paint twice as much.
     QPainter painter(this);
     drawFrame(&painter);
-    painter.drawPixmap(contentsRect().topLeft(), stretched_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(contentsRect(), picture);
 }
 
 void StretchedPicture::mouseMoveEvent(QMouseEvent* event)
