@@ -1,0 +1,64 @@
+#pragma once
+// One connection to a course database on a PostgreSQL server. It talks to
+// the server through libpq, the server's own client library, rather than a
+// Qt driver: libpq gives the exact SQLSTATE of every failure (a lock wait
+// that timed out, a refused value, a missing table, a lost connection each
+// have their own) and the connection's status, so that a dropped connection
+// can be told from a refused statement and made again. Every failure is a
+// DatabaseError worded for the user that names the server.
+#include "platform/db/DatabaseError.h"
+#include "platform/db/ServerAddress.h"
+#include <QVariantList>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+// The rows of one statement, all as text (NULL stays apart).
+class PgResult {
+public:
+    explicit PgResult(pg_result* r = nullptr);
+    int rows() const;
+    int columns() const;
+    QString columnName(int c) const;
+    bool isNull(int row, int c) const;
+    QString text(int row, int c) const;
+    // Rows an UPDATE or DELETE touched.
+    int affected() const;
+
+private:
+    std::shared_ptr<pg_result> r_;
+};
+
+class PgSession {
+public:
+    explicit PgSession(ServerAddress address);
+    ~PgSession();
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    const ServerAddress& address() const { return address_; }
+    // `password` is used when the address holds none. Throws DatabaseError
+    // naming the server and the cause: unreachable, role or password
+    // refused, no such database.
+    void connect(const QString& password);
+    void disconnect();
+    bool connected() const;
+    // How long a statement waits for another session's row lock before it
+    // fails with a DatabaseError of kind Locked.
+    void setLockTimeout(int ms);
+
+    // Runs one statement with parameters $1, $2... bound to `params`
+    // (QDateTime as ISO text, NULL for an invalid QVariant). `what` names the
+    // table concerned in an error; `writing` chooses the wording of lost
+    // changes.
+    PgResult exec(const QString& sql, const QVariantList& params = {}, const QString& what = {},
+                  bool writing = false);
+
+private:
+    DatabaseError errorFor(const QString& sqlState, const QString& message, const QString& what, bool writing) const;
+
+    ServerAddress address_;
+    pg_conn* conn_ = nullptr;
+    int lockMs_ = 15000;
+};

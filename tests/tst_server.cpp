@@ -1,0 +1,359 @@
+// The course database on a PostgreSQL server, against a throwaway cluster
+// the suite starts itself: the server's address, the connection's faults,
+// the tables as the server holds them, CInt as the file engine has it, the
+// screens' query text in the server's SQL, and the wait for a locked row.
+#include "platform/db/CInt.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/ServerSchema.h"
+#include "tests/support/PgTestCluster.h"
+#include "tests/support/TestMain.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(DatabaseError::Kind)
+
+namespace {
+
+ServerAddress addressOf(const PgTestCluster& cluster, const QString& database)
+{
+    ServerAddress a;
+    a.host = cluster.host();
+    a.port = cluster.port();
+    a.database = database;
+    a.role = cluster.superuser();
+    a.password = cluster.password();
+    a.hasPassword = true;
+    return a;
+}
+
+QStringList columnOf(const PgResult& r, int c)
+{
+    QStringList out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.append(r.isNull(i, c) ? QStringLiteral("<null>") : r.text(i, c));
+    return out;
+}
+
+} // namespace
+
+class ServerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PgTestCluster> cluster_;
+    int databases_ = 0;
+
+    // A new empty database with the course tables and CInt.
+    ServerAddress courseDatabase()
+    {
+        const QString name = QStringLiteral("course%1").arg(++databases_);
+        QString out;
+        if (!cluster_->psql(QStringLiteral("CREATE DATABASE %1").arg(name), QStringLiteral("postgres"), &out))
+            qFatal("CREATE DATABASE: %s", qPrintable(out));
+        const ServerAddress a = addressOf(*cluster_, name);
+        PgSession s(a);
+        s.connect({});
+        s.exec(serverCIntSql());
+        for (const CourseTable& t : courseTables())
+            s.exec(createServerTableSql(t));
+        return a;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        cluster_ = std::make_unique<PgTestCluster>();
+        QVERIFY2(cluster_->running(), qPrintable(cluster_->error()));
+    }
+    void cleanupTestCase() { cluster_.reset(); }
+
+    void clusterIsOurOwnOnLoopbackOnly()
+    {
+        QString out;
+        QVERIFY2(cluster_->psql("SHOW listen_addresses", "postgres", &out), qPrintable(out));
+        QCOMPARE(out.trimmed(), QString("127.0.0.1"));
+        QVERIFY2(cluster_->psql("SHOW server_version_num", "postgres", &out), qPrintable(out));
+        QVERIFY2(out.trimmed().startsWith("15"), qPrintable(out));
+        QVERIFY2(cluster_->psql("SHOW data_directory", "postgres", &out), qPrintable(out));
+        QVERIFY2(out.contains("courseshell-pg-"), qPrintable(out));
+    }
+
+    void addressUri_data()
+    {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("hasPassword");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("full") << "postgresql://teacher:s3cret@lab-server:5433/course" << "lab-server" << 5433
+                              << "course" << "teacher" << true << "s3cret";
+        QTest::newRow("no password, default port") << "postgresql://teacher@10.0.0.5/course" << "10.0.0.5" << 5432
+                                                   << "course" << "teacher" << false << "";
+        QTest::newRow("percent-encoded password") << "postgresql://t:K%23m4t%40%3A%2F@h/db" << "h" << 5432 << "db"
+                                                  << "t" << true << "K#m4t@:/";
+        QTest::newRow("empty password") << "postgresql://t:@h:1/db" << "h" << 1 << "db" << "t" << true << "";
+        QTest::newRow("cyrillic database") << "postgres://t@h/%D0%BA%D1%83%D1%80%D1%81" << "h" << 5432 << "курс"
+                                           << "t" << false << "";
+    }
+    void addressUri()
+    {
+        QFETCH(QString, uri);
+        const ServerAddress a = ServerAddress::fromUri(uri);
+        QTEST(a.host, "host");
+        QTEST(a.port, "port");
+        QTEST(a.database, "database");
+        QTEST(a.role, "role");
+        QTEST(a.hasPassword, "hasPassword");
+        QTEST(a.password, "password");
+        // Written back and read again, the same address.
+        const ServerAddress b = ServerAddress::fromUri(a.toUri());
+        QCOMPARE(b.toUri(), a.toUri());
+        QCOMPARE(b.password, a.password);
+        QCOMPARE(b.hasPassword, a.hasPassword);
+    }
+
+    void badAddressIsRefusedByName_data()
+    {
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("not a uri") << "lab-server/course";
+        QTest::newRow("other scheme") << "mysql://t@h/db";
+        QTest::newRow("no role") << "postgresql://h/db";
+        QTest::newRow("no database") << "postgresql://t@h:5432/";
+        QTest::newRow("bad port") << "postgresql://t@h:99999/db";
+        QTest::newRow("parameters") << "postgresql://t@h/db?sslmode=disable";
+    }
+    void badAddressIsRefusedByName()
+    {
+        QFETCH(QString, uri);
+        try {
+            ServerAddress::fromUri(uri);
+            QFAIL("accepted");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("«" + uri + "»"), qPrintable(e.message()));
+        }
+    }
+
+    void connectFaultsNameTheServer_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<DatabaseError::Kind>("kind");
+        QTest::newRow("wrong password") << "password" << DatabaseError::Kind::WrongPassword;
+        QTest::newRow("unknown role") << "role" << DatabaseError::Kind::WrongPassword;
+        QTest::newRow("no such database") << "database" << DatabaseError::Kind::Connection;
+        QTest::newRow("nothing listens") << "port" << DatabaseError::Kind::Connection;
+    }
+    void connectFaultsNameTheServer()
+    {
+        QFETCH(QString, fault);
+        QFETCH(DatabaseError::Kind, kind);
+        ServerAddress a = addressOf(*cluster_, "postgres");
+        if (fault == "password")
+            a.password = "wrong";
+        if (fault == "role")
+            a.role = "nobody_here";
+        if (fault == "database")
+            a.database = "no_such_course";
+        if (fault == "port") {
+            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof sa;
+            QVERIFY(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0);
+            QVERIFY(::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) == 0);
+            a.port = ntohs(sa.sin_port);
+            ::close(s);
+        }
+        PgSession s(a);
+        try {
+            s.connect({});
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("«" + a.displayName() + "»"), qPrintable(e.message()));
+            QCOMPARE(e.kind(), kind);
+        }
+        QVERIFY(!s.connected());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, s.exec("SELECT 1"));
+    }
+
+    void noPasswordInTheAddressTakesTheCoursePassword()
+    {
+        ServerAddress a = addressOf(*cluster_, "postgres");
+        a.hasPassword = false;
+        a.password.clear();
+        PgSession s(a);
+        s.connect(cluster_->password());
+        QVERIFY(s.connected());
+        QCOMPARE(s.exec("SELECT current_user").text(0, 0), cluster_->superuser());
+    }
+
+    // The server's CInt gives what the file engine's gives: the same value,
+    // or an error with the very same text.
+    void cintAsTheFileEngine_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"65", " 40 ", "-7", "+3", "2.5", "3.5", "-2.5", "-3.5", "2.51", "0.5", "1.5", "7,5", ",5",
+                              "5.", "1e3", "1E-2", "32767", "-32768", "32767.5", "32766.5", "-32768.5", "-32768.6",
+                              "32768", "1e400", "1e-400", "abc", "", "   ", "5 баллов", "1,5,5", "0x10", "\t12\n",
+                              "١٢", "12\u00a0", "--5", "1e", ".", "00000000000000000000042"})
+            QTest::newRow(t[0] ? t : "empty") << QString::fromUtf8(t);
+    }
+    void cintAsTheFileEngine()
+    {
+        QFETCH(QString, text);
+        static ServerAddress a = courseDatabase();
+        PgSession s(a);
+        s.connect({});
+        const CIntResult expected = cintOfText(text);
+        try {
+            const PgResult r = s.exec("SELECT CInt($1::text)", {text});
+            QVERIFY2(expected.value, qPrintable("server gave " + r.text(0, 0) + ", file engine: " + expected.error));
+            QCOMPARE(r.text(0, 0).toInt(), *expected.value);
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!expected.value, qPrintable(e.message()));
+            QVERIFY2(e.message().endsWith(": " + expected.error), qPrintable(e.message() + " / " + expected.error));
+            QVERIFY2(e.message().contains(a.displayName()), qPrintable(e.message()));
+        }
+        QVERIFY(s.exec("SELECT CInt(NULL::text)").isNull(0, 0));
+    }
+
+    void tablesCountTextInCharactersAndHideTheRowIdentity()
+    {
+        const ServerAddress a = courseDatabase();
+        PgSession s(a);
+        s.connect({});
+        const QString longest(255, QChar(0x0416));  // Ж: two bytes each in UTF-8
+        const PgResult r = s.exec(translateQueryForServer(
+                                      "INSERT INTO Users (Login, Password, Group) VALUES ($1, $2, $3) "
+                                      "RETURNING courseshell_row"),
+                                  {longest, "p", "ИВТ-1"});
+        QCOMPARE(r.rows(), 1);
+        const PgResult back = s.exec(translateQueryForServer("SELECT Login, Group FROM Users"));
+        QCOMPARE(back.text(0, 0), longest);
+        QCOMPARE(back.text(0, 1), QString("ИВТ-1"));
+        try {
+            s.exec(translateQueryForServer("INSERT INTO Users (Login) VALUES ($1)"), {longest + "Ж"}, "Users", true);
+            QFAIL("a value longer than the column was stored");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseError::Kind::BadValue);
+            QVERIFY2(e.message().contains(a.displayName()) && e.message().contains("«Users» не сохранены"),
+                     qPrintable(e.message()));
+        }
+        // The row identity is no declared field, and counters are given by
+        // the server.
+        const PgResult codes = s.exec(translateQueryForServer(
+            "INSERT INTO Rezult (user, result) VALUES ('a', '1'), ('b', '2') RETURNING Kod, courseshell_row"));
+        QCOMPARE(columnOf(codes, 0), (QStringList{"1", "2"}));
+        for (const CourseTable& t : courseTables())
+            for (const FieldDef& f : t.fields)
+                QVERIFY(f.name != QLatin1String(kServerRowColumn));
+    }
+
+    void translation_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("results query") << "select result,datatest,user from Rezult\nORDER BY CInt([result]) desc"
+                                       << "select \"result\",\"datatest\",\"user\" from \"Rezult\"\n"
+                                          "ORDER BY CInt(\"result\") desc";
+        QTest::newRow("names in another case") << "SELECT LOGIN FROM users" << "SELECT \"Login\" FROM \"Users\"";
+        QTest::newRow("literal kept") << "select user from Rezult where user = 'user [result]'"
+                                      << "select \"user\" from \"Rezult\" where \"user\" = 'user [result]'";
+        QTest::newRow("doubled quote in literal") << "select 'it''s user' as Fam"
+                                                  << "select 'it''s user' as \"Fam\"";
+        QTest::newRow("quoted name kept") << "select \"user\", Group from Users group by 1, 2"
+                                          << "select \"user\", \"Group\" from \"Users\" group by 1, 2";
+        QTest::newRow("other names kept") << "select count(*) as n, max(Kod) from Rezult"
+                                          << "select count(*) as n, max(\"Kod\") from \"Rezult\"";
+        QTest::newRow("comment kept") << "select code -- user\nfrom Vopros" << "select \"code\" -- user\nfrom \"Vopros\"";
+        QTest::newRow("unclosed bracket") << "select [result from Rezult" << "select [result from Rezult";
+    }
+    void translation()
+    {
+        QFETCH(QString, sql);
+        QTEST(translateQueryForServer(sql), "server");
+    }
+
+    // The results list's query, translated, on the server: ordered by the
+    // number, the third column the stored login (not the role's name), and
+    // a result that is no number named in the error.
+    void resultsQueryRunsOnTheServer()
+    {
+        const ServerAddress a = courseDatabase();
+        PgSession s(a);
+        s.connect({});
+        s.exec(translateQueryForServer("INSERT INTO Rezult (user, result, datatest) VALUES "
+                                       "('a', '5', '2026-01-01 10:00:00'), ('b', '100', '2026-01-02 10:00:00'), "
+                                       "('c', '65', '2026-01-03 10:00:00'), ('d', '40', '2026-01-04 10:00:00')"));
+        const QString query = translateQueryForServer("select result,datatest,user from Rezult\n"
+                                                      "ORDER BY CInt([result]) desc");
+        const PgResult r = s.exec(query);
+        QCOMPARE(columnOf(r, 0), (QStringList{"100", "65", "40", "5"}));
+        QCOMPARE(columnOf(r, 2), (QStringList{"b", "c", "d", "a"}));
+        QCOMPARE(r.text(0, 1), QString("2026-01-02 10:00:00"));
+        s.exec(translateQueryForServer("UPDATE Rezult SET result = 'abc' WHERE user = 'b'"));
+        try {
+            s.exec(query, {}, "запрос");
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("«abc»") && e.message().contains(a.displayName()), qPrintable(e.message()));
+        }
+    }
+
+    // A row another session holds: the writer waits for the lock timeout,
+    // then fails as Locked, and the row keeps the holder's value.
+    void lockedRowWaitsThenFailsAsLocked()
+    {
+        const ServerAddress a = courseDatabase();
+        PgSession holder(a), writer(a);
+        holder.connect({});
+        writer.connect({});
+        writer.setLockTimeout(300);
+        holder.exec(translateQueryForServer("INSERT INTO Users (Login) VALUES ('x')"));
+        holder.exec("BEGIN");
+        holder.exec(translateQueryForServer("UPDATE Users SET Fam = 'holder' WHERE Login = 'x'"));
+        try {
+            writer.exec(translateQueryForServer("UPDATE Users SET Fam = 'writer' WHERE Login = 'x'"), {}, "Users", true);
+            QFAIL("no wait");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseError::Kind::Locked);
+            QVERIFY2(e.message().contains(a.displayName()) && e.message().contains("«Users» не сохранены"),
+                     qPrintable(e.message()));
+        }
+        holder.exec("COMMIT");
+        QCOMPARE(writer.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0), QString("holder"));
+        // The session goes on after the failure.
+        writer.exec(translateQueryForServer("UPDATE Users SET Fam = 'writer' WHERE Login = 'x'"));
+        QCOMPARE(holder.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0), QString("writer"));
+    }
+
+    // The server stopping under a session: the next statement fails naming
+    // the server, and connecting again works once it is back.
+    void lostConnectionIsNamedAndCanBeMadeAgain()
+    {
+        const ServerAddress a = courseDatabase();
+        PgSession s(a);
+        s.connect({});
+        QString out;
+        QVERIFY2(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                               "WHERE datname = '%1' AND pid <> pg_backend_pid()")
+                                    .arg(a.database),
+                                "postgres", &out),
+                 qPrintable(out));
+        try {
+            s.exec("SELECT 1", {}, "Rezult", true);
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseError::Kind::Connection);
+            QVERIFY2(e.message().contains(a.displayName()), qPrintable(e.message()));
+        }
+        QVERIFY(!s.connected());
+        s.connect({});
+        QCOMPARE(s.exec("SELECT 1").text(0, 0), QString("1"));
+    }
+};
+
+SHELL_TEST_MAIN(ServerTest)
+#include "tst_server.moc"
