@@ -329,8 +329,8 @@ private slots:
         QCOMPARE(holder.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0), QString("writer"));
     }
 
-    // The server stopping under a session: the next statement fails naming
-    // the server, and connecting again works once it is back.
+    // The server dropping a session: the statement fails naming the server,
+    // is not repeated, and the next one connects anew by itself.
     void lostConnectionIsNamedAndCanBeMadeAgain()
     {
         const ServerAddress a = courseDatabase();
@@ -350,8 +350,8 @@ private slots:
             QVERIFY2(e.message().contains(a.displayName()), qPrintable(e.message()));
         }
         QVERIFY(!s.connected());
-        s.connect({});
         QCOMPARE(s.exec("SELECT 1").text(0, 0), QString("1"));
+        QVERIFY(s.connected());
     }
 };
 

@@ -56,13 +56,20 @@ void PgSession::disconnect()
 void PgSession::connect(const QString& password)
 {
     disconnect();
+    fallbackPassword_ = password;
     const QByteArray host = address_.host.toUtf8(), port = QByteArray::number(address_.port),
                      db = address_.database.toUtf8(), role = address_.role.toUtf8(),
                      pw = (address_.hasPassword ? address_.password : password).toUtf8();
+    // Given as the session's options, the settings hold again when a lost
+    // connection is made anew. Dates and times are exchanged as ISO text.
+    const QByteArray options = QStringLiteral("-c datestyle=ISO,YMD -c lock_timeout=%1%2")
+                                   .arg(qMax(1, lockMs_))
+                                   .arg(readOnly_ ? QStringLiteral(" -c default_transaction_read_only=on") : QString())
+                                   .toUtf8();
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
-                          "application_name", nullptr};
+                          "application_name", "options", nullptr};
     const char* values[] = {host.constData(), port.constData(), db.constData(), role.constData(), pw.constData(),
-                            "10", "UTF8", "courseshell", nullptr};
+                            "10", "UTF8", "courseshell", options.constData(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString cause = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -73,10 +80,6 @@ void PgSession::connect(const QString& password)
                                 .arg(address_.displayName(), cause),
                             refused ? DatabaseError::Kind::WrongPassword : DatabaseError::Kind::Connection);
     }
-    // Dates and times are exchanged as ISO text, whatever the server's
-    // defaults are.
-    exec(QStringLiteral("SET datestyle = 'ISO, YMD'; SET TIME ZONE 'UTC'"));
-    setLockTimeout(lockMs_);
 }
 
 void PgSession::setLockTimeout(int ms)
@@ -86,8 +89,62 @@ void PgSession::setLockTimeout(int ms)
         exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)));
 }
 
+void PgSession::reconnectIfLost()
+{
+    if (conn_ && PQstatus(conn_) == CONNECTION_BAD) {
+        PQreset(conn_);
+        if (PQstatus(conn_) == CONNECTION_OK && lockMs_ != 15000)
+            PQclear(PQexec(conn_, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockMs_)).toUtf8().constData()));
+    }
+}
+
+QList<PgSession::Column> PgSession::describe(const QString& sql, const QString& what)
+{
+    reconnectIfLost();
+    if (!connected())
+        throw errorFor(QStringLiteral("08003"), QStringLiteral("нет соединения"), what, false);
+    const QByteArray text = sql.toUtf8();
+    PGresult* pr = PQprepare(conn_, "", text.constData(), 0, nullptr);
+    PgResult prepared(pr);
+    const auto fail = [&](pg_result* r) {
+        QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        QString message = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            state = QStringLiteral("08006");
+            message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        }
+        return errorFor(state, message, what, false);
+    };
+    if (!pr || PQresultStatus(pr) != PGRES_COMMAND_OK)
+        throw fail(pr);
+    PGresult* p = PQdescribePrepared(conn_, "");
+    PgResult described(p);
+    if (!p || PQresultStatus(p) != PGRES_COMMAND_OK)
+        throw fail(p);
+    QList<Column> columns;
+    for (int i = 0; i < PQnfields(p); ++i) {
+        Column c;
+        c.name = QString::fromUtf8(PQfname(p, i));
+        const Oid table = PQftable(p, i);
+        const int column = PQftablecol(p, i);
+        if (table != InvalidOid && column > 0) {
+            const PgResult names = exec(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a "
+                                                       "JOIN pg_class c ON c.oid = a.attrelid "
+                                                       "WHERE a.attrelid = $1 AND a.attnum = $2"),
+                                        {qulonglong(table), column}, what);
+            if (names.rows() == 1) {
+                c.table = names.text(0, 0);
+                c.origin = names.text(0, 1);
+            }
+        }
+        columns.append(c);
+    }
+    return columns;
+}
+
 PgResult PgSession::exec(const QString& sql, const QVariantList& params, const QString& what, bool writing)
 {
+    reconnectIfLost();
     if (!connected())
         throw errorFor(QStringLiteral("08003"), QStringLiteral("нет соединения"), what, writing);
     std::vector<QByteArray> texts(size_t(params.size()));
@@ -97,7 +154,7 @@ PgResult PgSession::exec(const QString& sql, const QVariantList& params, const Q
         if (!v.isValid() || v.isNull())
             continue;
         if (v.metaType().id() == QMetaType::QDateTime)
-            texts[size_t(i)] = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+            texts[size_t(i)] = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
         else
             texts[size_t(i)] = v.toString().toUtf8();
         values[size_t(i)] = texts[size_t(i)].constData();
@@ -142,6 +199,9 @@ DatabaseError PgSession::errorFor(const QString& state, const QString& message, 
     if (state == QLatin1String("42703"))
         return DatabaseError(QStringLiteral("В базе данных «%1» нет поля (в «%2»): %3").arg(server, what, message),
                              K::Schema);
+    if (state == QLatin1String("42501"))
+        return DatabaseError(QStringLiteral("Сервер базы данных «%1» отказал роли «%2» в доступе: %3 (%4)")
+                                 .arg(server, address_.role, message, lost));
     if (state == QLatin1String("25006"))
         return DatabaseError(QStringLiteral("База данных «%1» доступна только для чтения: %2").arg(server, lost),
                              K::ReadOnly);

@@ -47,6 +47,18 @@ public:
     // How long a statement waits for another session's row lock before it
     // fails with a DatabaseError of kind Locked.
     void setLockTimeout(int ms);
+    int lockTimeout() const { return lockMs_; }
+    // Every transaction read-only; takes effect at the next connect.
+    void setReadOnly(bool on) { readOnly_ = on; }
+
+    // The columns a query would return: name, and the table and column it
+    // reads (empty for a computed one). Nothing is run.
+    struct Column {
+        QString name;
+        QString table;
+        QString origin;
+    };
+    QList<Column> describe(const QString& sql, const QString& what);
 
     // Runs one statement with parameters $1, $2... bound to `params`
     // (QDateTime as ISO text, NULL for an invalid QVariant). `what` names the
@@ -58,7 +70,13 @@ public:
 private:
     DatabaseError errorFor(const QString& sqlState, const QString& message, const QString& what, bool writing) const;
 
+    // A connection lost since the last statement is made again before the
+    // next one; the statement that failed is never repeated.
+    void reconnectIfLost();
+
     ServerAddress address_;
+    QString fallbackPassword_;
     pg_conn* conn_ = nullptr;
     int lockMs_ = 15000;
+    bool readOnly_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/db/RowWriter.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/ServerRows.h"
 #include "platform/db/SnapshotReader.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/WriteTransaction.h"
@@ -23,6 +24,8 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
 {
     if (changed.empty())
         return;
+    if (target.connection->server())
+        return updateServerRow(target, fields, changed, values, rowid, read);
     // Optimistic locking: a text column changed here must still hold what
     // was read, or someone else's edit of it would be lost.
     QStringList sets, checks;
@@ -59,6 +62,8 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
 qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                  const QVariantList& values, QVariantList& stored)
 {
+    if (target.connection->server())
+        return insertServerRow(target, fields, changed, values, stored);
     const QString table = quoteIdentifier(target.table);
     QStringList names, marks, all;
     for (int i : changed) {
@@ -96,6 +101,8 @@ qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const s
 
 void deleteRow(const RowTarget& target, qint64 rowid)
 {
+    if (target.connection->server())
+        return deleteServerRow(target, rowid);
     WriteTransaction write(target.connection, target.name);
     {
         SqliteStatement st(write.handle(),
