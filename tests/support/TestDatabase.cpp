@@ -204,6 +204,25 @@ QString databaseMention(const QString& path)
     return address.isEmpty() ? QFileInfo(path).fileName() : ServerAddress::fromUri(address).displayName();
 }
 
+bool refuseInserts(const QString& path, const QString& table, const QString& message)
+{
+    if (server && !addressIn(path).isEmpty())
+        return execute(path, QStringLiteral("CREATE FUNCTION refuse_%1() RETURNS trigger LANGUAGE plpgsql AS "
+                                            "$$BEGIN RAISE EXCEPTION '%2'; END$$; "
+                                            "CREATE TRIGGER refuse BEFORE INSERT ON %3 FOR EACH ROW "
+                                            "EXECUTE FUNCTION refuse_%1()")
+                                 .arg(table.toLower(), message, serverQuoted(table)));
+    return execute(path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
+                             .arg(table, message));
+}
+
+bool allowInserts(const QString& path, const QString& table)
+{
+    if (server && !addressIn(path).isEmpty())
+        return execute(path, QStringLiteral("DROP TRIGGER refuse ON %1").arg(serverQuoted(table)));
+    return execute(path, QStringLiteral("DROP TRIGGER refuse;"));
+}
+
 struct OtherWriter::Lock {
     sqlite3* file = nullptr;
     std::unique_ptr<PgSession> session;

@@ -31,6 +31,11 @@ QByteArray fileBytes(const QString& path);
 // server's host:port/database.
 QString databaseMention(const QString& path);
 
+// From now on the engine refuses every new row of `table` with `message`,
+// until allowInserts().
+bool refuseInserts(const QString& path, const QString& table, const QString& message);
+bool allowInserts(const QString& path, const QString& table);
+
 // Another writer holding every course table of `path` locked until
 // release() or its end, as another workstation in the middle of a write.
 class OtherWriter {
