@@ -3,6 +3,10 @@
 // the tables as the server holds them, CInt as the file engine has it, the
 // screens' query text in the server's SQL, and the wait for a locked row.
 #include "platform/db/CInt.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/ServerCopy.h"
+#include "tests/support/CourseFolder.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerSchema.h"
 #include "tests/support/PgTestCluster.h"
@@ -176,6 +180,61 @@ private slots:
         }
         QVERIFY(!s.connected());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, s.exec("SELECT 1"));
+    }
+
+    // A course file that holds the server's address: opening it connects
+    // there, and every fault names the server and its cause, or the file
+    // when the address itself is unusable.
+    void courseFileOpensTheServerItNames_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<DatabaseError::Kind>("kind");
+        QTest::addColumn<QString>("mention");
+        QTest::newRow("none") << "" << DatabaseError::Kind::Other << "";
+        QTest::newRow("role's password refused") << "password" << DatabaseError::Kind::WrongPassword << "server";
+        QTest::newRow("course password is no role password") << "no password" << DatabaseError::Kind::WrongPassword
+                                                             << "server";
+        QTest::newRow("server unreachable") << "port" << DatabaseError::Kind::Connection << "server";
+        QTest::newRow("address unusable") << "address" << DatabaseError::Kind::NotADatabase << "Base.mdb";
+    }
+    void courseFileOpensTheServerItNames()
+    {
+        QFETCH(QString, fault);
+        QFETCH(DatabaseError::Kind, kind);
+        QFETCH(QString, mention);
+        ServerAddress a = courseDatabase();
+        if (fault == "password")
+            a.password = "wrong";
+        if (fault == "no password")
+            a.hasPassword = false;  // the course password K#m4t then
+        if (fault == "port")
+            a.port = 1;
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeServerAddressFile(path, a, "K#m4t");
+        if (fault == "address")
+            QVERIFY(execute(path, "UPDATE CourseShellMeta SET value = 'lab-server/course' WHERE key = 'server'"));
+        DbConnection c;
+        Dataset users(&c, {{"Login", FieldKind::Text, 255}});
+        users.setTableName("users");  // names compare without regard to case, as on the file
+        try {
+            users.open();
+            QVERIFY2(fault.isEmpty(), "opened");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!fault.isEmpty(), qPrintable(e.message()));
+            QCOMPARE(e.kind(), kind);
+            QVERIFY2(e.message().contains(mention == "server" ? a.displayName() : path), qPrintable(e.message()));
+            QVERIFY(!c.connected());
+            return;
+        }
+        QVERIFY(c.server());
+        QVERIFY(!c.handle());
+        QCOMPARE(c.databaseName(), a.displayName());
+        QCOMPARE(users.recordCount(), 0);
+        users.append();
+        users.setValue("Login", "first");
+        users.post();
+        QCOMPARE(users.recordCount(), 1);
     }
 
     void noPasswordInTheAddressTakesTheCoursePassword()
