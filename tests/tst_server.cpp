@@ -2,6 +2,7 @@
 // the suite starts itself: the server's address, the connection's faults,
 // the tables as the server holds them, CInt as the file engine has it, the
 // screens' query text in the server's SQL, and the wait for a locked row.
+#include "converter/Conversion.h"
 #include "platform/db/CInt.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -11,6 +12,8 @@
 #include "platform/db/ServerSchema.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestMain.h"
+#include <QDir>
+#include <QFile>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -235,6 +238,121 @@ private slots:
         users.setValue("Login", "first");
         users.post();
         QCOMPARE(users.recordCount(), 1);
+    }
+
+    // The sample course onto an empty server database and back: every row
+    // with its codes, new codes after the largest, the former files kept.
+    void courseMovesToTheServerAndBack()
+    {
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeSampleDatabase(path, "INSERT INTO Rezult (user, result, datatest) VALUES "
+                                  "('student', '75', '2026-03-01 09:30:00');"
+                                  "DELETE FROM Vopros WHERE code = 121;");
+        const QByteArray original = fileBytes(path);
+        const QString database = QStringLiteral("moved%1").arg(++databases_);
+        QString out;
+        QVERIFY2(cluster_->psql("CREATE DATABASE " + database, "postgres", &out), qPrintable(out));
+        QStringList said, complained;
+        const auto toOut = [&](const QString& l) { said << l; };
+        const auto toErr = [&](const QString& l) { complained << l; };
+        // No password in the address: the course's database password is the
+        // role's, so the role is made with it.
+        QVERIFY(cluster_->psql("CREATE ROLE lab LOGIN PASSWORD 'K#m4t'; GRANT ALL ON DATABASE " + database
+                                   + " TO lab; ALTER DATABASE " + database + " OWNER TO lab",
+                               "postgres", &out));
+        const QString uri = QStringLiteral("postgresql://lab@127.0.0.1:%1/%2").arg(cluster_->port()).arg(database);
+        QCOMPARE(runConverter({"--to-server", uri, folder.path()}, toOut, toErr), 0);
+        QVERIFY2(complained.isEmpty(), qPrintable(complained.join('\n')));
+        QCOMPARE(fileBytes(folder.file("Base.sqlite.mdb")), original);
+        {
+            DbConnection c;
+            Dataset questions(&c, {{"code", FieldKind::AutoInc}, {"Tekst", FieldKind::Text, 255}});
+            questions.setTableName("Vopros");
+            questions.open();
+            QVERIFY(c.server());
+            QCOMPARE(questions.recordCount(), 120);
+            questions.last();
+            QCOMPARE(questions.value("code").toInt(), 120);
+            questions.append();
+            questions.setValue("Tekst", "Новый вопрос");
+            questions.post();
+            QCOMPARE(questions.value("code").toInt(), 121);  // after the largest copied, as SQLite gives too
+            Dataset results(&c, {{"user", FieldKind::Text, 50}, {"datatest", FieldKind::DateTime}});
+            results.setTableName("Rezult");
+            results.open();
+            results.last();
+            QCOMPARE(results.value("datatest").toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
+        }
+        said.clear();
+        QCOMPARE(runConverter({"--from-server", folder.path()}, toOut, toErr), 0);
+        QVERIFY2(complained.isEmpty(), qPrintable(complained.join('\n')));
+        QVERIFY(QFile::exists(folder.file("Base.server.mdb")));
+        QCOMPARE(scalar(path, "SELECT count(*) FROM Vopros").toInt(), 121);
+        QCOMPARE(scalar(path, "SELECT Tekst FROM Vopros WHERE code = 121").toString(), QString("Новый вопрос"));
+        QCOMPARE(scalar(path, "SELECT datatest FROM Rezult ORDER BY Kod DESC").toString(), QString("2026-03-01 09:30:00"));
+        QCOMPARE(scalar(path, "SELECT count(*) FROM Users").toInt(), scalar(folder.file("Base.sqlite.mdb"), "SELECT count(*) FROM Users").toInt());
+        DbConnection back;
+        Dataset questions(&back, {{"code", FieldKind::AutoInc}});
+        questions.setTableName("Vopros");
+        questions.open();
+        QVERIFY(back.handle());
+        QCOMPARE(questions.recordCount(), 121);
+    }
+
+    // Any fault: exit status 1, a message, the folder and the server as
+    // they were.
+    void moveRefusalsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("mention");
+        QTest::newRow("server unreachable") << "port" << "127.0.0.1:1/";
+        QTest::newRow("authentication refused") << "password" << "password authentication failed";
+        QTest::newRow("database not empty") << "not empty" << "не пуста";
+        QTest::newRow("course already on a server") << "twice" << "уже на сервере";
+        QTest::newRow("no such database") << "database" << "does not exist";
+        QTest::newRow("bad address") << "address" << "postgresql://";
+        QTest::newRow("table missing in the file") << "table" << "Rezult";
+        QTest::newRow("from a file that holds the tables") << "from file" << "не на сервере";
+    }
+    void moveRefusalsChangeNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, mention);
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeSampleDatabase(path, fault == "table" ? "DROP TABLE Rezult;" : "");
+        const QString database = QStringLiteral("refusing%1").arg(++databases_);
+        QString out;
+        QVERIFY2(cluster_->psql("CREATE DATABASE " + database, "postgres", &out), qPrintable(out));
+        ServerAddress a = addressOf(*cluster_, database);
+        if (fault == "port")
+            a.port = 1;
+        if (fault == "password")
+            a.password = "wrong";
+        if (fault == "database")
+            a.database = "no_such_course";
+        if (fault == "not empty")
+            QVERIFY(cluster_->psql("CREATE TABLE users (x int)", database, &out));
+        if (fault == "twice")
+            writeServerAddressFile(path, addressOf(*cluster_, "postgres"), "K#m4t");
+        const QByteArray before = fileBytes(path);
+        const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList said, complained;
+        QStringList args{"--to-server", fault == "address" ? "lab-server/course" : a.toUri(), folder.path()};
+        if (fault == "from file")
+            args = QStringList{"--from-server", folder.path()};
+        QCOMPARE(runConverter(args, [&](const QString& l) { said << l; }, [&](const QString& l) { complained << l; }), 1);
+        const QString message = complained.join('\n');
+        QVERIFY2(message.contains(mention) && message.contains("Ничего не изменено"), qPrintable(message));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        QVERIFY(cluster_->psql("SELECT string_agg(relname, ',') FROM pg_class WHERE relkind = 'r' "
+                               "AND relnamespace = 'public'::regnamespace",
+                               database, &out));
+        QCOMPARE(out.trimmed(), QString(fault == "not empty" ? "users" : ""));
+        QVERIFY(cluster_->psql("SELECT count(*) FROM pg_proc WHERE proname = 'cint'", database, &out));
+        QCOMPARE(out.trimmed(), QString("0"));
     }
 
     void noPasswordInTheAddressTakesTheCoursePassword()
