@@ -206,9 +206,9 @@ private slots:
         DbConnection c(nullptr, fault == "readonly" ? connectionWith("Mode", "Read") : kCourseConnectionString);
         c.setBusyTimeout(200);
         auto users = tableOf(c, "Users", kUserFields);
-        std::unique_ptr<OtherWriter> other;
+        std::unique_ptr<WriteLockHolder> other;
         if (fault == "locked")
-            other = std::make_unique<OtherWriter>(path);
+            other = std::make_unique<WriteLockHolder>(path);
         if (fault == "deleted")
             QVERIFY(execute(path, "DELETE FROM Users WHERE Login = 'student'"));
         if (fault == "changed")

@@ -243,7 +243,7 @@ private slots:
         DBGrid* grid = editor.ui().DBGrid1;
         QTest::keyClick(typeInto(grid, 1, 2, "Сидоров"), Qt::Key_Return);
         QTRY_COMPARE(editor.ADOTable1->state(), Dataset::State::Edit);
-        OtherWriter other(path);
+        WriteLockHolder other(path);
         ModalAnswerer answers;
         QTest::keyClick(grid, Qt::Key_Up);
         QTRY_COMPARE(answers.boxes().size(), size_t(1));

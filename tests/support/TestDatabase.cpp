@@ -223,12 +223,12 @@ bool allowInserts(const QString& path, const QString& table)
     return execute(path, QStringLiteral("DROP TRIGGER refuse;"));
 }
 
-struct OtherWriter::Lock {
+struct WriteLockHolder::Lock {
     sqlite3* file = nullptr;
     std::unique_ptr<PgSession> session;
 };
 
-OtherWriter::OtherWriter(const QString& path) : lock_(std::make_unique<Lock>())
+WriteLockHolder::WriteLockHolder(const QString& path) : lock_(std::make_unique<Lock>())
 {
     if (server && !addressIn(path).isEmpty()) {
         lock_->session = adminSession(path);
@@ -240,12 +240,12 @@ OtherWriter::OtherWriter(const QString& path) : lock_(std::make_unique<Lock>())
         qFatal("cannot lock %s", qPrintable(path));
 }
 
-OtherWriter::~OtherWriter()
+WriteLockHolder::~WriteLockHolder()
 {
     release();
 }
 
-void OtherWriter::release()
+void WriteLockHolder::release()
 {
     if (lock_->session) {
         lock_->session->exec(QStringLiteral("ROLLBACK"));

@@ -38,10 +38,10 @@ bool allowInserts(const QString& path, const QString& table);
 
 // Another writer holding every course table of `path` locked until
 // release() or its end, as another workstation in the middle of a write.
-class OtherWriter {
+class WriteLockHolder {
 public:
-    explicit OtherWriter(const QString& path);
-    ~OtherWriter();
+    explicit WriteLockHolder(const QString& path);
+    ~WriteLockHolder();
     void release();
 
 private:
