@@ -396,26 +396,29 @@ private slots:
         QVERIFY(s.exec("SELECT CInt(NULL::text)").isNull(0, 0));
     }
 
-    void tablesCountTextInCharactersAndHideTheRowIdentity()
+    // Text columns take any length, as the file's do (the datasets cut
+    // what they assign); a value of another kind is refused by name.
+    void tablesTakeWholeTextsAndHideTheRowIdentity()
     {
         const ServerAddress a = courseDatabase();
         PgSession s(a);
         s.connect({});
-        const QString longest(255, QChar(0x0416));  // Ж: two bytes each in UTF-8
+        const QString longer(300, QChar(0x0416));  // Ж: two bytes each in UTF-8
         const PgResult r = s.exec(translateQueryForServer(
                                       "INSERT INTO Users (Login, Password, Group) VALUES ($1, $2, $3) "
                                       "RETURNING courseshell_row"),
-                                  {longest, "p", "ИВТ-1"});
+                                  {longer, "p", "ИВТ-1"});
         QCOMPARE(r.rows(), 1);
-        const PgResult back = s.exec(translateQueryForServer("SELECT Login, Group FROM Users"));
-        QCOMPARE(back.text(0, 0), longest);
+        const PgResult back = s.exec(translateQueryForServer("SELECT Login, Group, length(Login) FROM Users"));
+        QCOMPARE(back.text(0, 0), longer);
         QCOMPARE(back.text(0, 1), QString("ИВТ-1"));
+        QCOMPARE(back.text(0, 2), QString("300"));
         try {
-            s.exec(translateQueryForServer("INSERT INTO Users (Login) VALUES ($1)"), {longest + "Ж"}, "Users", true);
-            QFAIL("a value longer than the column was stored");
+            s.exec(translateQueryForServer("INSERT INTO Rezult (datatest) VALUES ($1)"), {"вчера"}, "Rezult", true);
+            QFAIL("a text that is no date was stored as a date");
         } catch (const DatabaseError& e) {
             QCOMPARE(e.kind(), DatabaseError::Kind::BadValue);
-            QVERIFY2(e.message().contains(a.displayName()) && e.message().contains("«Users» не сохранены"),
+            QVERIFY2(e.message().contains(a.displayName()) && e.message().contains("«Rezult» не сохранены"),
                      qPrintable(e.message()));
         }
         // The row identity is no declared field, and counters are given by

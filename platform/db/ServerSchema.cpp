@@ -17,8 +17,11 @@ QString serverColumnType(const FieldDef& field)
     case FieldKind::Text:
         break;
     }
-    // varchar(n) counts characters, as the declared sizes do.
-    return QStringLiteral("varchar(%1)").arg(field.size);
+    // Unbounded, as the file's columns are: a dataset cuts what it assigns
+    // to its declared size, but a longer value stored by other means (or
+    // kept whole by the converter) is stored and read whole on both
+    // engines, and never stops a course from moving to the server.
+    return QStringLiteral("varchar");
 }
 
 // The declared spelling of a course table or field name, or empty.

@@ -204,6 +204,20 @@ QString databaseMention(const QString& path)
     return address.isEmpty() ? QFileInfo(path).fileName() : ServerAddress::fromUri(address).displayName();
 }
 
+QString integrityOf(const QString& path)
+{
+    if (!server || addressIn(path).isEmpty())
+        return scalar(path, QStringLiteral("PRAGMA integrity_check")).toString();
+    try {
+        auto s = adminSession(path);
+        for (const CourseTable& t : courseTables())
+            s->exec(QStringLiteral("SELECT * FROM %1").arg(serverQuoted(t.name)));
+        return QStringLiteral("ok");
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+}
+
 bool refuseInserts(const QString& path, const QString& table, const QString& message)
 {
     if (server && !addressIn(path).isEmpty())

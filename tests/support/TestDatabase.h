@@ -31,6 +31,10 @@ QByteArray fileBytes(const QString& path);
 // server's host:port/database.
 QString databaseMention(const QString& path);
 
+// "ok" when the course database of `path` is sound: the file engine's
+// integrity check, or on a server every course table read whole.
+QString integrityOf(const QString& path);
+
 // From now on the engine refuses every new row of `table` with `message`,
 // until allowInserts().
 bool refuseInserts(const QString& path, const QString& table, const QString& message);
