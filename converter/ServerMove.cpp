@@ -119,7 +119,7 @@ ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress
             QStringList names;
             for (const CourseTable& t : courseTables())
                 names << serverQuoted(t.name);
-            server.exec(QStringLiteral("DROP TABLE %1; DROP FUNCTION cint(text); DROP FUNCTION cint(double precision)")
+            server.execScript(QStringLiteral("DROP TABLE %1; DROP FUNCTION cint(text); DROP FUNCTION cint(double precision)")
                             .arg(names.join(QStringLiteral(", "))));
         } catch (const DatabaseError&) {
         }

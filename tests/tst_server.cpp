@@ -7,7 +7,9 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/ServerCopy.h"
+#include "shell/ScreenRegistry.h"
 #include "tests/support/CourseFolder.h"
+#include "tests/support/ModalAnswerer.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerSchema.h"
 #include "tests/support/PgTestCluster.h"
@@ -60,7 +62,7 @@ class ServerTest : public QObject {
         const ServerAddress a = addressOf(*cluster_, name);
         PgSession s(a);
         s.connect({});
-        s.exec(serverCIntSql());
+        s.execScript(serverCIntSql());
         for (const CourseTable& t : courseTables())
             s.exec(createServerTableSql(t));
         return a;
@@ -355,6 +357,37 @@ private slots:
         QCOMPARE(out.trimmed(), QString("0"));
     }
 
+    // The server unreachable or the role refused at start: the "Application
+    // Error" box names the server and the cause, and the start fails with
+    // status 1, as for a missing file.
+    void startWithoutTheServerEndsWithTheApplicationError_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("unreachable") << "port" << "Connection refused";
+        QTest::newRow("role refused") << "password" << "password authentication failed";
+    }
+    void startWithoutTheServerEndsWithTheApplicationError()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        ServerAddress a = courseDatabase();
+        if (fault == "port")
+            a.port = 1;
+        else
+            a.password = "wrong";
+        CourseFolder folder;
+        writeServerAddressFile(folder.file("Base.mdb"), a, "K#m4t");
+        ModalAnswerer answers;
+        QCOMPARE(startScreens(), 1);
+        QCOMPARE(answers.boxes().size(), size_t(1));
+        const BoxRecord& box = answers.boxes()[0];
+        QCOMPARE(box.caption, QString("Application Error"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.contains("«" + a.displayName() + "»") && box.text.contains(cause), qPrintable(box.text));
+        QVERIFY(!screens().Form1);
+    }
+
     void noPasswordInTheAddressTakesTheCoursePassword()
     {
         ServerAddress a = addressOf(*cluster_, "postgres");
@@ -480,6 +513,16 @@ private slots:
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains("«abc»") && e.message().contains(a.displayName()), qPrintable(e.message()));
         }
+    }
+
+    // A query text carrying a second statement is refused whole.
+    void secondStatementIsRefused()
+    {
+        const ServerAddress a = courseDatabase();
+        PgSession s(a);
+        s.connect({});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, s.exec(translateQueryForServer("select user from Rezult; DROP TABLE Users")));
+        QCOMPARE(s.exec(translateQueryForServer("SELECT count(*) FROM Users")).text(0, 0), QString("0"));
     }
 
     // A row another session holds: the writer waits for the lock timeout,

@@ -144,6 +144,17 @@ QList<PgSession::Column> PgSession::describe(const QString& sql, const QString& 
 
 PgResult PgSession::exec(const QString& sql, const QVariantList& params, const QString& what, bool writing)
 {
+    return run(sql, &params, what, writing);
+}
+
+void PgSession::execScript(const QString& sql, const QString& what)
+{
+    run(sql, nullptr, what, true);
+}
+
+PgResult PgSession::run(const QString& sql, const QVariantList* paramList, const QString& what, bool writing)
+{
+    const QVariantList params = paramList ? *paramList : QVariantList();
     reconnectIfLost();
     if (!connected())
         throw errorFor(QStringLiteral("08003"), QStringLiteral("нет соединения"), what, writing);
@@ -160,9 +171,9 @@ PgResult PgSession::exec(const QString& sql, const QVariantList& params, const Q
         values[size_t(i)] = texts[size_t(i)].constData();
     }
     const QByteArray text = sql.toUtf8();
-    PGresult* r = params.isEmpty() ? PQexec(conn_, text.constData())
-                                   : PQexecParams(conn_, text.constData(), int(params.size()), nullptr,
-                                                  values.data(), nullptr, nullptr, 0);
+    PGresult* r = !paramList ? PQexec(conn_, text.constData())
+                             : PQexecParams(conn_, text.constData(), int(params.size()), nullptr, values.data(),
+                                            nullptr, nullptr, 0);
     PgResult result(r);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)

@@ -64,10 +64,15 @@ public:
     // (QDateTime as ISO text, NULL for an invalid QVariant). `what` names the
     // table concerned in an error; `writing` chooses the wording of lost
     // changes.
+    // One statement only, even without parameters: a text with a second
+    // statement is refused, whatever it holds.
     PgResult exec(const QString& sql, const QVariantList& params = {}, const QString& what = {},
                   bool writing = false);
+    // Several statements of our own (schema, functions), no parameters.
+    void execScript(const QString& sql, const QString& what = {});
 
 private:
+    PgResult run(const QString& sql, const QVariantList* params, const QString& what, bool writing);
     DatabaseError errorFor(const QString& sqlState, const QString& message, const QString& what, bool writing) const;
 
     // A connection lost since the last statement is made again before the

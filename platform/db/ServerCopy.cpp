@@ -31,7 +31,7 @@ QMap<QString, int> copyCourseToServer(sqlite3* source, const QString& sourceName
     QMap<QString, int> counts;
     target.exec(QStringLiteral("BEGIN"));
     try {
-        target.exec(serverCIntSql());
+        target.execScript(serverCIntSql());
         for (const CourseTable& t : courseTables()) {
             target.exec(createServerTableSql(t));
             QStringList names, marks;

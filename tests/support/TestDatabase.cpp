@@ -144,7 +144,7 @@ bool execute(const QString& path, const QString& sql, QString* error)
     if (!server || addressIn(path).isEmpty())
         return fileExecute(path, sql, error);
     try {
-        adminSession(path)->exec(onServer(sql));
+        adminSession(path)->execScript(onServer(sql));
         return true;
     } catch (const DatabaseError& e) {
         if (error)
@@ -246,7 +246,7 @@ WriteLockHolder::WriteLockHolder(const QString& path) : lock_(std::make_unique<L
 {
     if (server && !addressIn(path).isEmpty()) {
         lock_->session = adminSession(path);
-        lock_->session->exec(QStringLiteral("BEGIN; LOCK TABLE \"Users\", \"Vopros\", \"Rezult\" IN EXCLUSIVE MODE"));
+        lock_->session->execScript(QStringLiteral("BEGIN; LOCK TABLE \"Users\", \"Vopros\", \"Rezult\" IN EXCLUSIVE MODE"));
         return;
     }
     sqlite3_open(QFile::encodeName(path).constData(), &lock_->file);
