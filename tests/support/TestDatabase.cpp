@@ -139,6 +139,40 @@ QVariant scalar(const QString& path, const QString& sql)
     }
 }
 
+QList<QStringList> queryRows(const QString& path, const QString& sql)
+{
+    QList<QStringList> out;
+    if (server && !addressIn(path).isEmpty()) {
+        try {
+            const PgResult r = adminSession(path)->exec(onServer(sql));
+            for (int i = 0; i < r.rows(); ++i) {
+                QStringList row;
+                for (int c = 0; c < r.columns(); ++c)
+                    row.append(r.text(i, c));
+                out.append(row);
+            }
+        } catch (const DatabaseError& e) {
+            qWarning("rows on the server: %s", qPrintable(e.message()));
+        }
+        return out;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList row;
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                out.append(row);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 bool execute(const QString& path, const QString& sql, QString* error)
 {
     if (!server || addressIn(path).isEmpty())

@@ -1,7 +1,9 @@
 #pragma once
 // Course database files for the suites, and a second connection of our own
 // to look at them as another process would.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -24,6 +26,8 @@ void writeSampleDatabase(const QString& path, const QString& extraSql = {},
 // The first column of the first row of `sql`, read through a raw SQLite
 // connection that has nothing to do with the program's.
 QVariant scalar(const QString& path, const QString& sql);
+// Every row of `sql`, each value as text, the same way.
+QList<QStringList> queryRows(const QString& path, const QString& sql);
 // Runs `sql` on such a raw connection; false and the message on failure.
 bool execute(const QString& path, const QString& sql, QString* error = nullptr);
 QByteArray fileBytes(const QString& path);
