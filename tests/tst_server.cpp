@@ -515,6 +515,65 @@ private slots:
         }
     }
 
+    // The connection dropped in the middle of a session (the server
+    // restarted, the network gone): storing fails naming the server, the
+    // dataset keeps the typed row, and the same post once the server is
+    // back stores it exactly once, without opening anything again.
+    void droppedConnectionFailsTheStoreThenTheSamePostStoresOnce_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::newRow("new result") << true;
+        QTest::newRow("edited user") << false;
+    }
+    void droppedConnectionFailsTheStoreThenTheSamePostStoresOnce()
+    {
+        QFETCH(bool, insert);
+        const ServerAddress a = courseDatabase();
+        CourseFolder folder;
+        writeServerAddressFile(folder.file("Base.mdb"), a, "K#m4t");
+        DbConnection c;
+        Dataset results(&c, {{"Kod", FieldKind::AutoInc}, {"user", FieldKind::Text, 50}, {"result", FieldKind::Text, 50}});
+        results.setTableName("Rezult");
+        Dataset users(&c, {{"Login", FieldKind::Text, 255}, {"Fam", FieldKind::Text, 30}});
+        users.setTableName("Users");
+        PgSession admin(a);
+        admin.connect({});
+        admin.exec(translateQueryForServer("INSERT INTO Users (Login, Fam) VALUES ('student', 'Иванов')"));
+        results.open();
+        users.open();
+        Dataset& ds = insert ? results : users;
+        if (insert) {
+            ds.append();
+            ds.setValue("user", "student");
+            ds.setValue("result", "75");
+        } else {
+            ds.edit();
+            ds.setValue("Fam", "Петров");
+        }
+        QString out;
+        QVERIFY2(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                               "WHERE datname = '%1' AND application_name = 'courseshell' "
+                                               "AND pid <> pg_backend_pid()")
+                                    .arg(a.database),
+                                "postgres", &out),
+                 qPrintable(out));
+        try {
+            ds.post();
+            QFAIL("stored over a dropped connection");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseError::Kind::Connection);
+            QVERIFY2(e.message().contains("«" + a.displayName() + "»"), qPrintable(e.message()));
+        }
+        QCOMPARE(ds.state(), insert ? Dataset::State::Insert : Dataset::State::Edit);
+        admin.connect({});  // the admin's session was dropped too
+        ds.post();
+        QCOMPARE(admin.exec(translateQueryForServer("SELECT count(*) FROM Rezult")).text(0, 0), QString(insert ? "1" : "0"));
+        QCOMPARE(admin.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0),
+                 QString(insert ? "Иванов" : "Петров"));
+        if (insert)
+            QCOMPARE(ds.value("Kod").toInt(), 1);
+    }
+
     // A query text carrying a second statement is refused whole.
     void secondStatementIsRefused()
     {
