@@ -49,6 +49,7 @@ bool PgSession::connected() const
 
 void PgSession::disconnect()
 {
+    origins_.clear();
     if (conn_)
         PQfinish(std::exchange(conn_, nullptr));
 }
@@ -128,13 +129,19 @@ QList<PgSession::Column> PgSession::describe(const QString& sql, const QString& 
         const Oid table = PQftable(p, i);
         const int column = PQftablecol(p, i);
         if (table != InvalidOid && column > 0) {
-            const PgResult names = exec(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a "
-                                                       "JOIN pg_class c ON c.oid = a.attrelid "
-                                                       "WHERE a.attrelid = $1 AND a.attnum = $2"),
-                                        {qulonglong(table), column}, what);
-            if (names.rows() == 1) {
-                c.table = names.text(0, 0);
-                c.origin = names.text(0, 1);
+            const QPair<quint32, int> key(quint32(table), column);
+            auto known = origins_.constFind(key);
+            if (known == origins_.constEnd()) {
+                const PgResult names = exec(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a "
+                                                           "JOIN pg_class c ON c.oid = a.attrelid "
+                                                           "WHERE a.attrelid = $1 AND a.attnum = $2"),
+                                            {qulonglong(table), column}, what);
+                if (names.rows() == 1)
+                    known = origins_.insert(key, {names.text(0, 0), names.text(0, 1)});
+            }
+            if (known != origins_.constEnd()) {
+                c.table = known->first;
+                c.origin = known->second;
             }
         }
         columns.append(c);

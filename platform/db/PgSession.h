@@ -8,6 +8,8 @@
 // DatabaseError worded for the user that names the server.
 #include "platform/db/DatabaseError.h"
 #include "platform/db/ServerAddress.h"
+#include <QHash>
+#include <QPair>
 #include <QVariantList>
 #include <memory>
 
@@ -81,6 +83,9 @@ private:
 
     ServerAddress address_;
     QString fallbackPassword_;
+    // Table and column names by (table oid, column number), as describe()
+    // found them: a query opened again costs no look-up.
+    QHash<QPair<quint32, int>, QPair<QString, QString>> origins_;
     pg_conn* conn_ = nullptr;
     int lockMs_ = 15000;
     bool readOnly_ = false;
