@@ -1,5 +1,6 @@
 #include "converter/Conversion.h"
 #include "converter/JetSource.h"
+#include "converter/ServerMove.h"
 #include "platform/core/ConnectionString.h"
 #include "platform/core/CoursePath.h"
 #include "platform/core/ShellError.h"
@@ -77,9 +78,14 @@ QString databaseFileFor(const QString& argument)
 
 QString backupPathFor(const QString& database)
 {
+    return keptPathFor(database, QStringLiteral("jet4"));
+}
+
+QString keptPathFor(const QString& database, const QString& tag)
+{
     const QFileInfo info(database);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString stem = info.dir().filePath(info.completeBaseName()) + QStringLiteral(".jet4");
+    const QString stem = info.dir().filePath(info.completeBaseName()) + QLatin1Char('.') + tag;
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
         if (!QFileInfo::exists(candidate) || sameContent(candidate, database))
@@ -124,6 +130,42 @@ ConversionResult convertJetDatabase(const QString& database, const ConvertOption
     return replaceWithSqlite(source, database, options, progress);
 }
 
+namespace {
+
+int runServerMove(const QString& toServer, const QString& folder, const std::function<void(const QString&)>& out,
+                  const std::function<void(const QString&)>& err)
+{
+    const QString database = databaseFileFor(folder);
+    try {
+        ServerMoveResult r;
+        QString where;
+        if (!toServer.isEmpty()) {
+            const ServerAddress address = ServerAddress::fromUri(toServer);
+            where = address.displayName();
+            out(QStringLiteral("Перенос %1 на сервер «%2»").arg(database, where));
+            r = moveCourseToServer(database, address);
+        } else {
+            out(QStringLiteral("Перенос базы данных курса с сервера в %1").arg(database));
+            r = moveCourseFromServer(database);
+        }
+        QStringList counts;
+        for (auto it = r.rows.cbegin(); it != r.rows.cend(); ++it)
+            counts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        out(toServer.isEmpty()
+                ? QStringLiteral("Готово: %1 снова хранит таблицы курса (строк — %2).\nАдрес сервера сохранён как %3")
+                      .arg(r.database, counts.join(QStringLiteral(", ")), QFileInfo(r.kept).fileName())
+                : QStringLiteral("Готово: база данных курса на сервере «%1» (строк — %2).\n%3 теперь хранит адрес "
+                                 "сервера; прежний файл сохранён как %4")
+                      .arg(where, counts.join(QStringLiteral(", ")), r.database, QFileInfo(r.kept).fileName()));
+        return 0;
+    } catch (const std::exception& e) {
+        err(QStringLiteral("courseshell-convert: %1.\nНичего не изменено").arg(errorText(e)));
+        return 1;
+    }
+}
+
+} // namespace
+
 int runConverter(const QStringList& arguments, const std::function<void(const QString&)>& out,
                  const std::function<void(const QString&)>& err)
 {
@@ -132,11 +174,26 @@ int runConverter(const QStringList& arguments, const std::function<void(const QS
         "Преобразует базу данных курса Base.mdb формата Access (Jet 4) в базу SQLite,\n"
         "с которой работает программа. Исходный файл сохраняется рядом (Base.jet4.mdb).\n"
         "  --plain      перенести таблицы как есть: файл не обязан быть базой курса\n"
-        "  --keep-long  сохранять целиком тексты длиннее поля программы, а не отказываться");
+        "  --keep-long  сохранять целиком тексты длиннее поля программы, а не отказываться\n"
+        "       courseshell-convert --to-server postgresql://РОЛЬ[:ПАРОЛЬ]@СЕРВЕР[:ПОРТ]/БАЗА [папка курса]\n"
+        "Переносит базу данных курса на сервер PostgreSQL (в пустую базу); Base.mdb после этого\n"
+        "хранит адрес сервера, прежний файл сохраняется рядом (Base.sqlite.mdb). Пароль в адресе\n"
+        "записывается в %-кодировке; без пароля паролем роли служит пароль базы данных курса.\n"
+        "       courseshell-convert --from-server [папка курса]\n"
+        "Возвращает базу данных курса с сервера в файл Base.mdb; адрес сохраняется рядом (Base.server.mdb).");
     ConvertOptions options;
     QStringList positional;
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("--plain"))
+    QString toServer;
+    bool fromServer = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--to-server") && i + 1 < arguments.size())
+            toServer = arguments[++i];
+        else if (a.startsWith(QLatin1String("--to-server=")))
+            toServer = a.mid(12);
+        else if (a == QLatin1String("--from-server"))
+            fromServer = true;
+        else if (a == QLatin1String("--plain"))
             options.requireCourseTables = false;
         else if (a == QLatin1String("--keep-long"))
             options.keepLongValues = true;
@@ -148,6 +205,13 @@ int runConverter(const QStringList& arguments, const std::function<void(const QS
             return 2;
         } else
             positional << a;
+    }
+    if (!toServer.isEmpty() || fromServer) {
+        if (positional.size() > 1 || (!toServer.isEmpty() && fromServer)) {
+            err(usage);
+            return 2;
+        }
+        return runServerMove(toServer, positional.isEmpty() ? QStringLiteral(".") : positional.front(), out, err);
     }
     if (positional.size() != 1) {
         err(usage);

@@ -19,6 +19,8 @@ QString databaseFileFor(const QString& argument);
 // name is taken by a different file: an existing backup is never replaced.
 // An existing file with the same content is reused.
 QString backupPathFor(const QString& database);
+// The same with another tag: "Base.mdb" -> "Base.<tag>.mdb".
+QString keptPathFor(const QString& database, const QString& tag);
 
 // Reads rows from source and replaces database with the SQLite result.
 // Raises ShellError; then nothing has been written: database, the folder

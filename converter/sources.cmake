@@ -9,6 +9,7 @@ add_library(converterlib STATIC
   converter/JetSource.h converter/JetSource.cpp
   converter/CourseWriter.h converter/CourseWriter.cpp
   converter/Conversion.h converter/Conversion.cpp
+  converter/ServerMove.h converter/ServerMove.cpp
 )
 target_link_libraries(converterlib PUBLIC platform_db PkgConfig::LIBMDB)
 

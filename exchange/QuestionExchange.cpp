@@ -5,19 +5,22 @@
 #include "exchange/QuestionWriters.h"
 #include "exchange/SavedFile.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/SqliteStatement.h"
-#include "platform/db/WriteTransaction.h"
+#include "platform/db/RowWriter.h"
+#include "platform/db/SnapshotReader.h"
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
 const QString kTable = QStringLiteral("Vopros");
 
-sqlite3* handleOf(DbConnection& db)
+// The question bank's columns, in the order a question has them.
+const QList<FieldDef>& bankFields()
 {
-    if (!db.connected())
-        db.open();
-    return db.handle();
+    static const QList<FieldDef> fields{
+        {QStringLiteral("code"), FieldKind::AutoInc}, {QStringLiteral("Tekst")}, {QStringLiteral("ans1")},
+        {QStringLiteral("ans2")}, {QStringLiteral("ans3")}, {QStringLiteral("ans4")}, {QStringLiteral("ans5")}};
+    return fields;
 }
 
 QString unknownFormat(const QString& path, const QString& expected)
@@ -56,48 +59,39 @@ ImportReport readQuestionFile(const QString& path)
 
 QList<BankQuestion> readBank(DbConnection& db)
 {
-    SqliteStatement st(handleOf(db), QStringLiteral("SELECT code, Tekst, ans1, ans2, ans3, ans4, ans5 FROM Vopros "
-                                                    "ORDER BY code"));
-    if (!st.ok())
-        throw db.errorFor(st.prepareCode(), kTable, false);
+    if (!db.connected())
+        db.open();
+    SnapshotRows rows(int(bankFields().size()));
+    readSnapshot(db, {kTable, {}, kTable}, bankFields(), rows);
     QList<BankQuestion> bank;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
+    for (int r = 0; r < rows.size(); ++r) {
         BankQuestion q;
-        q.code = int(st.int64(0));
-        q.text = st.text(1);
-        q.correct = st.text(2);
+        q.code = rows.value(r, 0).toInt();
+        q.text = rows.value(r, 1).toString();
+        q.correct = rows.value(r, 2).toString();
         for (int i = 0; i < 4; ++i)
-            q.wrong[i] = st.text(3 + i);
+            q.wrong[i] = rows.value(r, 3 + i).toString();
         bank.append(q);
     }
-    if (rc != SQLITE_DONE)
-        throw db.errorFor(rc, kTable, false);
+    std::stable_sort(bank.begin(), bank.end(), [](const BankQuestion& a, const BankQuestion& b) { return a.code < b.code; });
     return bank;
 }
 
 void storeQuestions(DbConnection& db, QList<BankQuestion>& questions)
 {
+    if (!db.connected())
+        db.open();
+    std::vector<QVariantList> rows;
+    for (const BankQuestion& q : questions) {
+        QVariantList row{QVariant(), q.text, q.correct};
+        for (int i = 0; i < 4; ++i)
+            row.append(q.wrong[i]);
+        rows.push_back(row);
+    }
     try {
-        WriteTransaction write(&db, kTable);
-        {
-            SqliteStatement st(write.handle(), QStringLiteral("INSERT INTO Vopros (Tekst, ans1, ans2, ans3, ans4, ans5) "
-                                                              "VALUES (?, ?, ?, ?, ?, ?)"));
-            if (!st.ok())
-                throw db.errorFor(st.prepareCode(), kTable, true);
-            for (BankQuestion& q : questions) {
-                st.bind(1, q.text);
-                st.bind(2, q.correct);
-                for (int i = 0; i < 4; ++i)
-                    st.bind(3 + i, q.wrong[i]);
-                const int rc = st.step();
-                if (rc != SQLITE_DONE)
-                    throw db.errorFor(rc, kTable, true);
-                q.code = int(sqlite3_last_insert_rowid(write.handle()));
-                st.reset();
-            }
-        }
-        write.commit();
+        const std::vector<QVariantList> stored = insertRows({&db, kTable, kTable}, bankFields(), {1, 2, 3, 4, 5, 6}, rows);
+        for (qsizetype i = 0; i < questions.size(); ++i)
+            questions[i].code = stored[size_t(i)].value(0).toInt();
     } catch (...) {
         for (BankQuestion& q : questions)
             q.code = 0;

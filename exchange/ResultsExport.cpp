@@ -2,7 +2,7 @@
 #include "exchange/SavedFile.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/SnapshotReader.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -63,21 +63,21 @@ void addUserDetails(DbConnection& db, QList<ResultRow>& rows)
 {
     if (!db.connected())
         db.open();
+    // Every user in stored order; the first of equal logins counts.
     const QString table = QStringLiteral("Users");
-    SqliteStatement st(db.handle(), QStringLiteral("SELECT Login, Fam, Imya, Otch, \"Group\" FROM Users ORDER BY rowid"));
-    if (!st.ok())
-        throw db.errorFor(st.prepareCode(), table, false);
+    const QList<FieldDef> fields{{QStringLiteral("Login")}, {QStringLiteral("Fam")}, {QStringLiteral("Imya")},
+                                 {QStringLiteral("Otch")}, {QStringLiteral("Group")}};
+    SnapshotRows stored(int(fields.size()));
+    readSnapshot(db, {table, {}, table}, fields, stored);
     QHash<QString, std::array<QString, 4>> users;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        if (st.isNull(0))
+    for (int r = 0; r < stored.size(); ++r) {
+        const QVariant login = stored.value(r, 0);
+        if (login.isNull())
             continue;
-        const QString login = st.text(0);
-        if (!users.contains(login))
-            users.insert(login, {st.text(1), st.text(2), st.text(3), st.text(4)});
+        if (!users.contains(login.toString()))
+            users.insert(login.toString(), {stored.value(r, 1).toString(), stored.value(r, 2).toString(),
+                                            stored.value(r, 3).toString(), stored.value(r, 4).toString()});
     }
-    if (rc != SQLITE_DONE)
-        throw db.errorFor(rc, table, false);
     for (ResultRow& row : rows) {
         const auto it = users.constFind(row.login);
         if (it == users.constEnd())

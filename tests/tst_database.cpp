@@ -1,8 +1,11 @@
 // The course database engine: the connection string, faults that must be
 // reported without touching the file, the snapshot rules of datasets, field
-// sizes, Lookup, the record filter and CInt.
+// sizes, Lookup, the record filter and CInt. Built a second time with
+// COURSE_DB_ON_SERVER, every case runs with the course on a PostgreSQL
+// server; only the checks of the file engine's own file are skipped there.
 #include "platform/db/DbConnection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/SnapshotRows.h"
 #include "tests/support/CourseFolder.h"
@@ -74,7 +77,7 @@ private slots:
         QCOMPARE(users->lookup("Login", "Chiefexaminer", "Login").toString(), QString("Chiefexaminer"));
         auto questions = tableOf(c, "Vopros", kQuestionFields);
         QCOMPARE(questions->recordCount(), 121);
-        QVERIFY(c.handle());
+        QVERIFY(databaseServer() ? c.server() != nullptr : c.handle() != nullptr);
         c.close();
         QVERIFY(!c.connected());
         QVERIFY(!users->active());
@@ -83,6 +86,8 @@ private slots:
     // The file the build lays out beside the program.
     void builtSampleDatabaseOpensWithTheCourseConnection()
     {
+        if (databaseServer())
+            QSKIP("the file the build lays out holds the tables");
         CourseFolder folder;
         QVERIFY(QFile::copy(BUILT_DATABASE, folder.file("Base.mdb")));
         DbConnection c;
@@ -122,7 +127,7 @@ private slots:
                                             << kUserFields << int(DatabaseError::Kind::WrongPassword)
                                             << QStringList{"Base.mdb", "пароль"};
         QTest::newRow("missing table") << QByteArray() << QString("DROP TABLE Users;") << std << "Users"
-                                       << kUserFields << schema << QStringList{"Base.mdb", "«Users»"};
+                                       << kUserFields << schema << QStringList{"%where%", "«Users»"};
         QTest::newRow("missing field") << QByteArray() << QString("ALTER TABLE Users DROP COLUMN Otch;") << std
                                        << "Users" << kUserFields << schema << QStringList{"«Users»", "«Otch»"};
         QTest::newRow("field of another kind")
@@ -157,8 +162,9 @@ private slots:
             QFAIL("no error");
         } catch (const DatabaseError& e) {
             QCOMPARE(int(e.kind()), kind);
-            for (const QString& m : mentions)
-                QVERIFY2(e.message().contains(m), qPrintable(e.message()));
+            for (QString m : mentions)
+                QVERIFY2(e.message().contains(m.replace("%where%", databaseMention(folder.file("Base.mdb")))),
+                         qPrintable(e.message()));
         }
         QCOMPARE(fileBytes(folder.file("Base.mdb")), before);
     }
@@ -200,11 +206,9 @@ private slots:
         DbConnection c(nullptr, fault == "readonly" ? connectionWith("Mode", "Read") : kCourseConnectionString);
         c.setBusyTimeout(200);
         auto users = tableOf(c, "Users", kUserFields);
-        sqlite3* other = nullptr;
-        if (fault == "locked") {
-            sqlite3_open(QFile::encodeName(path).constData(), &other);
-            QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        }
+        std::unique_ptr<WriteLockHolder> other;
+        if (fault == "locked")
+            other = std::make_unique<WriteLockHolder>(path);
         if (fault == "deleted")
             QVERIFY(execute(path, "DELETE FROM Users WHERE Login = 'student'"));
         if (fault == "changed")
@@ -218,14 +222,12 @@ private slots:
             QFAIL("no error");
         } catch (const DatabaseError& e) {
             QCOMPARE(int(e.kind()), kind);
-            QVERIFY2(e.message().contains("Base.mdb"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(databaseMention(path)), qPrintable(e.message()));
         }
         QCOMPARE(users->state(), Dataset::State::Edit);
         QCOMPARE(users->value("Fam").toString(), QString("Петров"));
-        if (other) {
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-        }
+        if (other)
+            other->release();
         QCOMPARE(fileBytes(path), before);
         if (fault == "locked") {
             // Once the other writer is gone the same edit is stored.
@@ -429,14 +431,27 @@ private slots:
         writeSampleDatabase(folder.file("Base.mdb"));
         DbConnection c;
         c.open();
-        SqliteStatement q(c.handle(), "SELECT CInt(?)");
-        QVERIFY(q.ok());
-        q.bind(1, text);
-        const bool ok = q.step() == SQLITE_ROW;
-        const QString engineText = QString::fromUtf8(sqlite3_errmsg(c.handle()));
+        bool ok = false;
+        int result = 0;
+        QString engineText;
+        if (c.server()) {
+            try {
+                result = c.server()->exec("SELECT CInt($1::text)", {text}).text(0, 0).toInt();
+                ok = true;
+            } catch (const DatabaseError& e) {
+                engineText = e.message();
+            }
+        } else {
+            SqliteStatement q(c.handle(), "SELECT CInt(?)");
+            QVERIFY(q.ok());
+            q.bind(1, text);
+            ok = q.step() == SQLITE_ROW;
+            engineText = QString::fromUtf8(sqlite3_errmsg(c.handle()));
+            result = int(q.int64(0));
+        }
         if (value.isValid()) {
             QVERIFY2(ok, qPrintable(engineText));
-            QCOMPARE(int(q.int64(0)), value.toInt());
+            QCOMPARE(result, value.toInt());
         } else {
             QVERIFY(!ok);
             QVERIFY2(engineText.contains(error), qPrintable(engineText));

@@ -1,7 +1,7 @@
 // Other processes on the same course database: concurrent writers lose no
 // row and surface no error; a writer killed mid-write loses nothing it
 // confirmed and leaves no half row; a full disk refuses the write and leaves
-// the file whole.
+// the file whole. Built with COURSE_DB_ON_SERVER, the same on a server.
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -11,30 +11,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
-#include <sqlite3.h>
 
 namespace {
-
-// Every row of `sql` as text, through a raw connection of the test's own.
-QList<QStringList> rows(const QString& path, const QString& sql)
-{
-    QList<QStringList> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList row;
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
-                out.append(row);
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 // Starts one db_writer per argument list, all at once, and waits for each:
 // every one must end well with nothing on stderr. Their stdout, in order.
@@ -106,7 +84,7 @@ private slots:
             return;
         QCOMPARE(scalar(path, "SELECT count(*) FROM Rezult").toInt(), kWriters * kRows);
         QCOMPARE(scalar(path, "SELECT count(DISTINCT user || '/' || result) FROM Rezult").toInt(), kWriters * kRows);
-        QCOMPARE(scalar(path, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(integrityOf(path), QString("ok"));
     }
 
     // Thirty-two students at once, each registering and finishing tests:
@@ -133,16 +111,16 @@ private slots:
         for (const QByteArray& o : out)
             QCOMPARE(o.count("\nuser ") + o.count("\nresult "), 2 * kSessions);
 
-        QCOMPARE(scalar(path, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(integrityOf(path), QString("ok"));
         QSet<QString> users, results;
-        for (const QStringList& u : rows(path, "SELECT Login, Password, Fam, Imya, Otch, \"Group\" FROM Users "
-                                               "WHERE Login GLOB 'w*'")) {
+        for (const QStringList& u : queryRows(path, "SELECT Login, Password, Fam, Imya, Otch, \"Group\" FROM Users "
+                                               "WHERE substr(Login, 1, 1) = 'w'")) {
             QVERIFY2(!users.contains(u[0]), qPrintable("stored twice: " + u[0]));
             users.insert(u[0]);
             QCOMPARE(u.mid(1), (QStringList{"пароль-" + u[0], "Фамилия", "Имя", "Отчество", "Группа"}));
         }
         QCOMPARE(users, expected);
-        for (const QStringList& r : rows(path, "SELECT user, result, datatest FROM Rezult")) {
+        for (const QStringList& r : queryRows(path, "SELECT user, result, datatest FROM Rezult")) {
             QVERIFY2(!results.contains(r[0]), qPrintable("stored twice: " + r[0]));
             results.insert(r[0]);
             QCOMPARE(r[1], r[0].section('-', 1));
@@ -198,7 +176,7 @@ private slots:
             const QList<QVariantMap> users = datasetRows(openRegistrationData(&owner).users);
             const QList<QVariantMap> results = datasetRows(openTestingData(&owner).results);
             QVERIFY2(!hotJournal(path), "the hot journal was not rolled back");
-            QCOMPARE(scalar(path, "PRAGMA integrity_check").toString(), QString("ok"));
+            QCOMPARE(integrityOf(path), QString("ok"));
 
             const QString context = QString("trial %1 (DBPROCESS_SEED=%2)").arg(trial).arg(seed);
             const auto ours = [&](const QString& login) { return login.startsWith(tag + "-"); };
@@ -236,6 +214,8 @@ private slots:
 
     void fullDiskRefusesTheWriteAndKeepsTheFile()
     {
+        if (databaseServer())
+            QSKIP("a full disk is faked on the file engine only");
         CourseFolder folder;
         const QString path = folder.file("Base.mdb");
         writeSampleDatabase(path);
@@ -249,7 +229,7 @@ private slots:
         QVERIFY2(out.value(2).contains("Нет места на диске") && out.value(2).contains("Vopros"), qPrintable(out.value(2)));
         const int posted = out.value(0).toInt();
         QVERIFY(posted > 0);
-        QCOMPARE(scalar(path, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(integrityOf(path), QString("ok"));
         QCOMPARE(scalar(path, "SELECT count(*) FROM Vopros").toInt(), 121 + posted);
         QVERIFY(!QFile::exists(path + "-journal"));
     }

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <sqlite3.h>
 
 namespace {
 
@@ -244,9 +243,7 @@ private slots:
         DBGrid* grid = editor.ui().DBGrid1;
         QTest::keyClick(typeInto(grid, 1, 2, "Сидоров"), Qt::Key_Return);
         QTRY_COMPARE(editor.ADOTable1->state(), Dataset::State::Edit);
-        sqlite3* other = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &other);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        WriteLockHolder other(path);
         ModalAnswerer answers;
         QTest::keyClick(grid, Qt::Key_Up);
         QTRY_COMPARE(answers.boxes().size(), size_t(1));
@@ -255,8 +252,7 @@ private slots:
         QTRY_COMPARE(grid->currentIndex().row(), 1);
         QCOMPARE(editor.ADOTable1->state(), Dataset::State::Edit);
         QCOMPARE(cell(grid, 1, 2), QString("Сидоров"));
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+        other.release();
         editor.ui().DBNavigator1->button(DBNavigator::Post)->click();
         QCOMPARE(scalar(path, "SELECT Fam FROM Users WHERE Login = 'student'").toString(), QString("Сидоров"));
     }

@@ -250,11 +250,12 @@ private slots:
         DbConnection db;
         db.setBusyTimeout(300);
         db.open();
-        sqlite3* other = nullptr;
+        std::unique_ptr<WriteLockHolder> other;
         if (fault == QLatin1String("locked")) {
-            QCOMPARE(sqlite3_open("Base.mdb", &other), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            other = std::make_unique<WriteLockHolder>("Base.mdb");
         } else {
+            if (!db.handle())
+                QSKIP("a full disk is faked on the file engine only");
             QCOMPARE(sqlite3_exec(db.handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         try {
@@ -263,10 +264,8 @@ private slots:
         } catch (const DatabaseError& e) {
             QCOMPARE(e.kind(), fault == QLatin1String("locked") ? DatabaseError::Kind::Locked : DatabaseError::Kind::DiskFull);
         }
-        if (other) {
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-        }
+        if (other)
+            other->release();
         QCOMPARE(questionCount(), before);
         // The connection is usable afterwards: nothing was left half-open.
         QCOMPARE(readBank(db).size(), before);

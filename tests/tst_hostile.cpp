@@ -242,7 +242,7 @@ private slots:
         QTRY_COMPARE(fromFile(readBack).toString(), keptOf(text, size));
         QCOMPARE(view->model()->index(row, column).data().toString(), keptOf(text, size));
         QCOMPARE(answers.boxes().size(), size_t(0));
-        QCOMPARE(fromFile("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(integrityOf("Base.mdb"), QString("ok"));
     }
 
     // The zoom boxes take any text: a number is applied, anything else is

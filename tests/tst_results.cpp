@@ -157,8 +157,7 @@ private slots:
 
     void failedStoreReportsAndAFurtherAnswerCompletes()
     {
-        QVERIFY(execute("Base.mdb", "CREATE TRIGGER refuse BEFORE INSERT ON Rezult "
-                                    "BEGIN SELECT RAISE(ABORT, 'results are closed'); END;"));
+        QVERIFY(refuseInserts("Base.mdb", "Rezult", "results are closed"));
         ModalAnswerer answers;
         answers.press(QMessageBox::Ok);
         TForm13* t = signIn("student", "student");
@@ -174,7 +173,7 @@ private slots:
         QVERIFY(!t->ui().DBGrid3->isVisible());
         QCOMPARE(fromFile("SELECT count(*) FROM Rezult").toInt(), 4);
 
-        QVERIFY(execute("Base.mdb", "DROP TRIGGER refuse;"));
+        QVERIFY(allowInserts("Base.mdb", "Rezult"));
         QTest::mouseClick(t->ui().BitBtn1, Qt::LeftButton);
         QTRY_COMPARE(answers.boxes().size(), size_t(2));
         QVERIFY(answers.boxes()[1].text.startsWith("Вы набрали "));

@@ -234,8 +234,7 @@ private slots:
 
     void failedStoreKeepsEverythingAndCanBeRetried()
     {
-        QVERIFY(execute("Base.mdb", "CREATE TRIGGER refuse BEFORE INSERT ON Users "
-                                    "BEGIN SELECT RAISE(ABORT, 'no room for users'); END;"));
+        QVERIFY(refuseInserts("Base.mdb", "Users", "no room for users"));
         const int before = fromFile("SELECT count(*) FROM Users").toInt();
         auto boxes = registerUser({"petrov", "pw", "Петров"});
         QCOMPARE(boxes.size(), size_t(1));
@@ -245,7 +244,7 @@ private slots:
         QCOMPARE(registration().Login->text(), QString("petrov"));
         QCOMPARE(registration().Edit2->text(), QString("Петров"));
 
-        QVERIFY(execute("Base.mdb", "DROP TRIGGER refuse;"));
+        QVERIFY(allowInserts("Base.mdb", "Users"));
         boxes = registerUser({"petrov", "pw", "Петров"});
         QCOMPARE(boxes.size(), size_t(1));
         QCOMPARE(boxes[0].text, QString("Вы успешно зарегистрированы!"));

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev
   libxlsxwriter-dev unzip
+  postgresql-15 libpq-dev
 )
 
 exec bash "$(dirname "$0")/install-missing.sh" setup "${packages[@]}"

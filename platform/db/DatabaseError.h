@@ -17,7 +17,8 @@ public:
         DiskFull,
         RowMissing,     // the row was deleted by someone else meanwhile
         BadValue,       // a value the field or the engine refuses
-        State           // an operation the dataset's state does not allow
+        State,          // an operation the dataset's state does not allow
+        Connection      // the database server unreachable, or the connection to it lost
     };
     explicit DatabaseError(QString message, Kind kind = Kind::Other);
     Kind kind() const noexcept { return kind_; }

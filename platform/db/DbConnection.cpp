@@ -2,6 +2,7 @@
 #include "platform/db/CInt.h"
 #include "platform/db/DatabasePassword.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/PgSession.h"
 #include "platform/db/SqliteStatement.h"
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,13 @@ QString DbConnection::fileName() const
 void DbConnection::setBusyTimeout(int ms)
 {
     busyMs_ = ms;
+    if (server_)
+        server_->setLockTimeout(ms);
+}
+
+QString DbConnection::databaseName() const
+{
+    return server_ ? server_->address().displayName() : path_;
 }
 
 void DbConnection::checkFile() const
@@ -74,7 +82,7 @@ void DbConnection::checkFile() const
 
 void DbConnection::open()
 {
-    if (handle_)
+    if (connected())
         return;
     QString source, password;
     bool readOnly = false;
@@ -113,25 +121,50 @@ void DbConnection::open()
     sqlite3_extended_result_codes(handle_, 1);
     sqlite3_busy_handler(handle_, waitForLock, this);
     registerCInt(handle_);
+    QString address;
     try {
-        checkPassword(password);
+        address = checkPassword(password);
+        if (!address.isEmpty())
+            connectServer(address, password);
     } catch (...) {
         sqlite3_close_v2(std::exchange(handle_, nullptr));
         throw;
     }
+    if (server_)
+        sqlite3_close_v2(std::exchange(handle_, nullptr));
 }
 
-void DbConnection::checkPassword(const QString& password)
+void DbConnection::connectServer(const QString& address, const QString& password)
+{
+    ServerAddress a;
+    try {
+        a = ServerAddress::fromUri(address);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("Файл «%1»: %2").arg(path_, e.message()), DatabaseError::Kind::NotADatabase);
+    }
+    auto session = std::make_unique<PgSession>(a);
+    session->setLockTimeout(busyMs_);
+    session->setReadOnly(readOnly_);
+    session->connect(password);
+    server_ = std::move(session);
+}
+
+QString DbConnection::checkPassword(const QString& password)
 {
     PasswordRecord stored;
+    QString address;
     bool found = false;
     {
         SqliteStatement st(handle_, QStringLiteral("SELECT key, value FROM %1 WHERE key IN "
-                                                   "('password_salt', 'password_hash')")
+                                                   "('password_salt', 'password_hash', 'server')")
                                         .arg(QLatin1String(kMetaTable)));
         if (st.ok()) {
             int rc;
             while ((rc = st.step()) == SQLITE_ROW) {
+                if (st.text(0) == QLatin1String("server")) {
+                    address = st.text(1);
+                    continue;
+                }
                 if (st.text(0) == QLatin1String("password_salt"))
                     stored.salt = st.text(1);
                 else
@@ -149,6 +182,7 @@ void DbConnection::checkPassword(const QString& password)
     if (!matches)
         throw DatabaseError(QStringLiteral("Неверный пароль базы данных «%1»").arg(path_),
                             DatabaseError::Kind::WrongPassword);
+    return address;
 }
 
 void DbConnection::close()
@@ -159,6 +193,7 @@ void DbConnection::close()
     for (Dataset* ds : QList<Dataset*>(datasets_))
         ds->close();
     closing_ = false;
+    server_.reset();
     if (!handle_)
         return;
     // Every statement is finalized by the call that ran it; _v2 closes even
@@ -168,7 +203,7 @@ void DbConnection::close()
 
 void DbConnection::datasetClosed()
 {
-    if (keep_ || closing_ || !handle_)
+    if (keep_ || closing_ || !connected())
         return;
     for (Dataset* ds : std::as_const(datasets_))
         if (ds->active())

@@ -5,13 +5,21 @@
 // password must match the salted hash the file stores. Every connection has
 // a busy timeout, so that a writer waits for another instead of failing, and
 // CInt registered.
+//
+// The file may hold, instead of the tables, the address of the course
+// database on a PostgreSQL server (a "server" row in its metadata table,
+// behind the same password). Opening such a file connects to the server,
+// with the course's database password as the role's password when the
+// address holds none; the datasets then read and store there.
 #include "platform/core/ConnectionString.h"
 #include "platform/db/DatabaseError.h"
 #include <QList>
 #include <QObject>
+#include <memory>
 
 struct sqlite3;
 class Dataset;
+class PgSession;
 
 class DbConnection : public QObject {
     Q_OBJECT
@@ -29,13 +37,19 @@ public:
 
     void open();   // no-op when open; throws DatabaseError
     void close();  // closes its datasets, then disconnects
-    bool connected() const { return handle_ != nullptr; }
+    bool connected() const { return handle_ != nullptr || server_ != nullptr; }
 
     // Valid after a successful open.
     QString filePath() const { return path_; }
     QString fileName() const;
     bool readOnly() const { return readOnly_; }
+    // The file engine's handle; null when the course is on a server.
     sqlite3* handle() const { return handle_; }
+    // The server session when the course is on a server, else null.
+    PgSession* server() const { return server_.get(); }
+    // Where the course database is, as messages name it: the file's path,
+    // or the server's host:port/database.
+    QString databaseName() const;
 
     // The error for a failed engine call, worded for the user. `what` names
     // the table (or query) concerned; `writing` chooses the wording of lost
@@ -48,7 +62,9 @@ private:
     void detach(Dataset* ds) { datasets_.removeAll(ds); }
     void datasetClosed();
     void checkFile() const;
-    void checkPassword(const QString& password);
+    // Returns the server address the file holds, empty when none.
+    QString checkPassword(const QString& password);
+    void connectServer(const QString& address, const QString& password);
     static int waitForLock(void* self, int attempt);
 
     QString connectionString_;
@@ -59,5 +75,6 @@ private:
     int busyMs_ = 15000;
     qint64 busySince_ = 0;  // steady clock, ms: when the current wait began
     sqlite3* handle_ = nullptr;
+    std::unique_ptr<PgSession> server_;
     QList<Dataset*> datasets_;
 };

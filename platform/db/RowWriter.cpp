@@ -1,5 +1,6 @@
 #include "platform/db/RowWriter.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/ServerRows.h"
 #include "platform/db/SnapshotReader.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/WriteTransaction.h"
@@ -23,6 +24,8 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
 {
     if (changed.empty())
         return;
+    if (target.connection->server())
+        return updateServerRow(target, fields, changed, values, rowid, read);
     // Optimistic locking: a text column changed here must still hold what
     // was read, or someone else's edit of it would be lost.
     QStringList sets, checks;
@@ -56,8 +59,12 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
     write.commit();
 }
 
-qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
-                 const QVariantList& values, QVariantList& stored)
+namespace {
+
+// One new row inside the open transaction `write`; `stored` gets it as the
+// engine stored it, with the counter it assigned.
+qint64 insertWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                    const std::vector<int>& changed, const QVariantList& values, QVariantList& stored)
 {
     const QString table = quoteIdentifier(target.table);
     QStringList names, marks, all;
@@ -67,35 +74,61 @@ qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const s
     }
     for (const FieldDef& f : fields)
         all.append(quoteIdentifier(f.name));
-    WriteTransaction write(target.connection, target.name);
-    qint64 rowid = 0;
+    SqliteStatement ins(write.handle(), names.isEmpty()
+                                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(table, names.join(QStringLiteral(", ")),
+                                                       marks.join(QStringLiteral(", "))));
+    int n = 1;
+    for (int i : changed)
+        ins.bind(n++, values[i]);
+    step(target, ins);
+    const qint64 rowid = sqlite3_last_insert_rowid(write.handle());
+    SqliteStatement back(write.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                             .arg(all.join(QStringLiteral(", ")), table));
+    back.bind(1, rowid);
     QVariantList row;
-    {
-        SqliteStatement ins(write.handle(), names.isEmpty()
-                                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                      .arg(table, names.join(QStringLiteral(", ")),
-                                                           marks.join(QStringLiteral(", "))));
-        int n = 1;
-        for (int i : changed)
-            ins.bind(n++, values[i]);
-        step(target, ins);
-        rowid = sqlite3_last_insert_rowid(write.handle());
-        // Read back what the engine stored: the counter it assigned.
-        SqliteStatement back(write.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                 .arg(all.join(QStringLiteral(", ")), table));
-        back.bind(1, rowid);
-        if (step(target, back) == SQLITE_ROW)
-            for (int i = 0; i < fields.size(); ++i)
-                row.append(readColumn(back, i, fields[i].kind));
-    }
+    if (step(target, back) == SQLITE_ROW)
+        for (int i = 0; i < fields.size(); ++i)
+            row.append(readColumn(back, i, fields[i].kind));
+    stored = row;
+    return rowid;
+}
+
+} // namespace
+
+qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
+                 const QVariantList& values, QVariantList& stored)
+{
+    if (target.connection->server())
+        return insertServerRow(target, fields, changed, values, stored);
+    WriteTransaction write(target.connection, target.name);
+    QVariantList row;
+    const qint64 rowid = insertWithin(write, target, fields, changed, values, row);
     write.commit();
     stored = row;
     return rowid;
 }
 
+std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldDef>& fields,
+                                     const std::vector<int>& changed, const std::vector<QVariantList>& rows)
+{
+    std::vector<QVariantList> stored(rows.size());
+    WriteTransaction write(target.connection, target.name);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (target.connection->server())
+            insertServerRow(target, fields, changed, rows[i], stored[i]);
+        else
+            insertWithin(write, target, fields, changed, rows[i], stored[i]);
+    }
+    write.commit();
+    return stored;
+}
+
 void deleteRow(const RowTarget& target, qint64 rowid)
 {
+    if (target.connection->server())
+        return deleteServerRow(target, rowid);
     WriteTransaction write(target.connection, target.name);
     {
         SqliteStatement st(write.handle(),

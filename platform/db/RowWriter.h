@@ -23,4 +23,8 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
 // Returns the new rowid; `stored` gets the row as the engine stored it.
 qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                  const QVariantList& values, QVariantList& stored);
+// Several new rows in one write transaction: all stored or none. Returns
+// each row as the engine stored it, in the order given.
+std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldDef>& fields,
+                                     const std::vector<int>& changed, const std::vector<QVariantList>& rows);
 void deleteRow(const RowTarget& target, qint64 rowid);

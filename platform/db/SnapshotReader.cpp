@@ -1,5 +1,6 @@
 #include "platform/db/SnapshotReader.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/ServerRows.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/StoredDateTime.h"
 #include "platform/db/TableCheck.h"
@@ -102,6 +103,8 @@ QVariant readColumn(const SqliteStatement& st, int column, FieldKind kind)
 
 QString readSnapshot(DbConnection& c, const SnapshotSource& source, const QList<FieldDef>& fields, SnapshotRows& out)
 {
+    if (c.server())
+        return readServerSnapshot(c, source, fields, out);
     const RowQuery q = source.table.isEmpty() ? queryOverColumns(c, source.sql, fields)
                                               : tableQuery(c, source.table, fields);
     SqliteStatement st(c.handle(), q.text);

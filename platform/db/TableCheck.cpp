@@ -1,5 +1,6 @@
 #include "platform/db/TableCheck.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/ServerRows.h"
 #include "platform/db/SqliteStatement.h"
 #include <algorithm>
 
@@ -39,6 +40,10 @@ bool typeFits(FieldKind kind, const QString& declared, bool soleKey)
 void checkTableFields(DbConnection& connection, const QString& table, const QList<FieldDef>& fields)
 {
     using K = DatabaseError::Kind;
+    if (connection.server()) {
+        checkServerTableFields(connection, table, fields);
+        return;
+    }
     struct Column {
         QString name, type;
         int pk;

@@ -4,6 +4,21 @@
 #include "tests/support/TestDatabase.h"
 #include <QTest>
 
+// Built with COURSE_DB_ON_SERVER, a suite runs on a throwaway PostgreSQL
+// cluster instead of course files.
+#ifdef COURSE_DB_ON_SERVER
+#include "tests/support/PgTestCluster.h"
+#define SHELL_TEST_DATABASE_SERVER                                   \
+    PgTestCluster databaseCluster;                                   \
+    if (!databaseCluster.running()) {                                \
+        qCritical("%s", qPrintable(databaseCluster.error()));        \
+        return 1;                                                    \
+    }                                                                \
+    useDatabaseServer(&databaseCluster);
+#else
+#define SHELL_TEST_DATABASE_SERVER
+#endif
+
 #define SHELL_TEST_MAIN(TestClass)                                   \
     int main(int argc, char** argv)                                  \
     {                                                                \
@@ -11,6 +26,7 @@
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                 \
         ShellApplication::prepare();                                 \
         ShellApplication app(argc, argv);                            \
+        SHELL_TEST_DATABASE_SERVER                                   \
         enterSampleCourse();                                         \
         TestClass tc;                                                \
         return QTest::qExec(&tc, argc, argv);                        \

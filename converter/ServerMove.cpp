@@ -1,0 +1,199 @@
+#include "converter/ServerMove.h"
+#include "converter/Conversion.h"
+#include "platform/core/ConnectionString.h"
+#include "platform/db/CourseSchema.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/DatabasePassword.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/ServerCopy.h"
+#include "platform/db/ServerSchema.h"
+#include "platform/db/SqliteStatement.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString coursePassword()
+{
+    return ConnectionString(kCourseConnectionString).value(QStringLiteral("Jet OLEDB:Database Password"));
+}
+
+// A course file opened read-only, its password checked; `address` gets the
+// server address it holds, empty when it holds the tables.
+class CourseFile {
+public:
+    CourseFile(const QString& path, QString& address) : path_(path)
+    {
+        if (!QFileInfo(path).isFile())
+            throw DatabaseError(QStringLiteral("Нет файла %1").arg(path), DatabaseError::Kind::FileMissing);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
+            throw DatabaseError(QStringLiteral("%1 не является базой данных курса этой программы (если это файл "
+                                               "Access, сначала преобразуйте его: courseshell-convert %1)")
+                                    .arg(path),
+                                DatabaseError::Kind::NotADatabase);
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("Не удалось открыть %1").arg(path));
+        PasswordRecord stored;
+        SqliteStatement st(db_, QStringLiteral("SELECT key, value FROM %1").arg(QLatin1String(kMetaTable)));
+        while (st.ok() && st.step() == SQLITE_ROW) {
+            if (st.text(0) == QLatin1String("password_salt"))
+                stored.salt = st.text(1);
+            else if (st.text(0) == QLatin1String("password_hash"))
+                stored.hash = st.text(1);
+            else if (st.text(0) == QLatin1String(kServerAddressKey))
+                address = st.text(1);
+        }
+        if (stored.hash.isEmpty() || !passwordMatches(stored, coursePassword()))
+            throw DatabaseError(QStringLiteral("Неверный пароль базы данных «%1»").arg(path),
+                                DatabaseError::Kind::WrongPassword);
+    }
+    ~CourseFile() { sqlite3_close(db_); }
+    sqlite3* handle() const { return db_; }
+
+private:
+    QString path_;
+    sqlite3* db_ = nullptr;
+};
+
+// Puts `ready` in the place of `database`, the former kept under `kept`
+// (a hard link, so the former bytes stay untouched). Throws and leaves the
+// folder as it was when it cannot.
+void replaceKeeping(const QString& database, const QString& ready, const QString& kept)
+{
+    const QByteArray from = QFile::encodeName(database), to = QFile::encodeName(kept);
+    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(database, kept))
+        throw ShellError(QStringLiteral("Не удаётся сохранить %1 как %2: %3")
+                             .arg(database, kept, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::rename(QFile::encodeName(ready).constData(), from.constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(kept);
+        throw ShellError(QStringLiteral("Не удаётся заменить %1: %2").arg(database, why));
+    }
+}
+
+// A file being made in the folder of `database`, removed unless taken.
+QString readyPathFor(const QString& database)
+{
+    const QFileInfo info(database);
+    return info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(::getpid()));
+}
+
+} // namespace
+
+ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress& address)
+{
+    QString already;
+    CourseFile file(database, already);
+    if (!already.isEmpty())
+        throw DatabaseError(QStringLiteral("База данных курса %1 уже на сервере «%2»")
+                                .arg(database, ServerAddress::fromUri(already).displayName()));
+    ServerMoveResult result;
+    result.database = QFileInfo(database).absoluteFilePath();
+    result.kept = keptPathFor(database, QStringLiteral("sqlite"));
+    if (QFileInfo::exists(result.kept))
+        throw ShellError(QStringLiteral("Файл %1 уже есть: уберите его или переименуйте").arg(result.kept));
+    // The address file first, so that nothing remains to fail once the
+    // server holds the course but the rename.
+    const QString ready = readyPathFor(database);
+    writeServerAddressFile(ready, address, coursePassword());
+    QFile::setPermissions(ready, QFile::permissions(database));
+    PgSession server(address);
+    try {
+        server.connect(coursePassword());
+        result.rows = copyCourseToServer(file.handle(), database, server);
+    } catch (...) {
+        QFile::remove(ready);
+        throw;
+    }
+    try {
+        replaceKeeping(database, ready, result.kept);
+    } catch (...) {
+        QFile::remove(ready);
+        // The folder stays as it was: so does the server.
+        try {
+            QStringList names;
+            for (const CourseTable& t : courseTables())
+                names << serverQuoted(t.name);
+            server.execScript(QStringLiteral("DROP TABLE %1; DROP FUNCTION cint(text); DROP FUNCTION cint(double precision)")
+                            .arg(names.join(QStringLiteral(", "))));
+        } catch (const DatabaseError&) {
+        }
+        throw;
+    }
+    return result;
+}
+
+ServerMoveResult moveCourseFromServer(const QString& database)
+{
+    QString uri;
+    {
+        CourseFile file(database, uri);
+    }
+    if (uri.isEmpty())
+        throw DatabaseError(QStringLiteral("База данных курса %1 не на сервере: в файле её таблицы").arg(database));
+    ServerMoveResult result;
+    result.database = QFileInfo(database).absoluteFilePath();
+    result.kept = keptPathFor(database, QStringLiteral("server"));
+    if (QFileInfo::exists(result.kept))
+        throw ShellError(QStringLiteral("Файл %1 уже есть: уберите его или переименуйте").arg(result.kept));
+    PgSession server(ServerAddress::fromUri(uri));
+    server.connect(coursePassword());
+    const QString ready = readyPathFor(database);
+    try {
+        writeCourseDatabaseFile(ready, QString(), coursePassword());
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(ready).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            throw ShellError(QStringLiteral("Не удалось создать %1").arg(ready));
+        }
+        const auto fail = [&](const QString& what) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            return ShellError(QStringLiteral("Не удалось записать %1 в %2: %3").arg(what, ready, why));
+        };
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw fail(QStringLiteral("строки"));
+        // One snapshot of the server for all three tables.
+        server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        for (const CourseTable& t : courseTables()) {
+            QStringList names, marks, source;
+            for (const FieldDef& f : t.fields) {
+                names << quoteIdentifier(f.name);
+                marks << QStringLiteral("?");
+                source << serverQuoted(f.name);
+            }
+            const PgResult rows = server.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                                  .arg(source.join(QStringLiteral(", ")), serverQuoted(t.name),
+                                                       serverQuoted(QString::fromLatin1(kServerRowColumn))),
+                                              {}, t.name);
+            SqliteStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(quoteIdentifier(t.name), names.join(QStringLiteral(", ")),
+                                                marks.join(QStringLiteral(", "))));
+            if (!insert.ok())
+                throw fail(t.name);
+            for (int r = 0; r < rows.rows(); ++r) {
+                for (int c = 0; c < t.fields.size(); ++c)
+                    insert.bind(c + 1, rows.isNull(r, c) ? QVariant() : QVariant(rows.text(r, c)));
+                if (insert.step() != SQLITE_DONE)
+                    throw fail(t.name);
+                sqlite3_reset(insert.get());
+            }
+            result.rows.insert(t.name, rows.rows());
+        }
+        server.exec(QStringLiteral("COMMIT"));
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw fail(QStringLiteral("строки"));
+        sqlite3_close(db);
+        QFile::setPermissions(ready, QFile::permissions(database));
+        replaceKeeping(database, ready, result.kept);
+    } catch (...) {
+        QFile::remove(ready);
+        throw;
+    }
+    return result;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// One connection to a course database on a PostgreSQL server. It talks to
+// the server through libpq, the server's own client library, rather than a
+// Qt driver: libpq gives the exact SQLSTATE of every failure (a lock wait
+// that timed out, a refused value, a missing table, a lost connection each
+// have their own) and the connection's status, so that a dropped connection
+// can be told from a refused statement and made again. Every failure is a
+// DatabaseError worded for the user that names the server.
+#include "platform/db/DatabaseError.h"
+#include "platform/db/ServerAddress.h"
+#include <QHash>
+#include <QPair>
+#include <QVariantList>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+// The rows of one statement, all as text (NULL stays apart).
+class PgResult {
+public:
+    explicit PgResult(pg_result* r = nullptr);
+    int rows() const;
+    int columns() const;
+    QString columnName(int c) const;
+    bool isNull(int row, int c) const;
+    QString text(int row, int c) const;
+    // Rows an UPDATE or DELETE touched.
+    int affected() const;
+
+private:
+    std::shared_ptr<pg_result> r_;
+};
+
+class PgSession {
+public:
+    explicit PgSession(ServerAddress address);
+    ~PgSession();
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    const ServerAddress& address() const { return address_; }
+    // `password` is used when the address holds none. Throws DatabaseError
+    // naming the server and the cause: unreachable, role or password
+    // refused, no such database.
+    void connect(const QString& password);
+    void disconnect();
+    bool connected() const;
+    // How long a statement waits for another session's row lock before it
+    // fails with a DatabaseError of kind Locked.
+    void setLockTimeout(int ms);
+    int lockTimeout() const { return lockMs_; }
+    // Every transaction read-only; takes effect at the next connect.
+    void setReadOnly(bool on) { readOnly_ = on; }
+
+    // The columns a query would return: name, and the table and column it
+    // reads (empty for a computed one). Nothing is run.
+    struct Column {
+        QString name;
+        QString table;
+        QString origin;
+    };
+    QList<Column> describe(const QString& sql, const QString& what);
+
+    // Runs one statement with parameters $1, $2... bound to `params`
+    // (QDateTime as ISO text, NULL for an invalid QVariant). `what` names the
+    // table concerned in an error; `writing` chooses the wording of lost
+    // changes.
+    // One statement only, even without parameters: a text with a second
+    // statement is refused, whatever it holds.
+    PgResult exec(const QString& sql, const QVariantList& params = {}, const QString& what = {},
+                  bool writing = false);
+    // Several statements of our own (schema, functions), no parameters.
+    void execScript(const QString& sql, const QString& what = {});
+
+private:
+    PgResult run(const QString& sql, const QVariantList* params, const QString& what, bool writing);
+    DatabaseError errorFor(const QString& sqlState, const QString& message, const QString& what, bool writing) const;
+
+    // A connection lost since the last statement is made again before the
+    // next one; the statement that failed is never repeated.
+    void reconnectIfLost();
+
+    ServerAddress address_;
+    QString fallbackPassword_;
+    // Table and column names by (table oid, column number), as describe()
+    // found them: a query opened again costs no look-up.
+    QHash<QPair<quint32, int>, QPair<QString, QString>> origins_;
+    pg_conn* conn_ = nullptr;
+    int lockMs_ = 15000;
+    bool readOnly_ = false;
+};
