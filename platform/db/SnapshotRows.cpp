@@ -14,10 +14,10 @@ quint64 packDateTime(const QDateTime& d)
     return quint64(d.date().toJulianDay()) * 86400000u + quint64(d.time().msecsSinceStartOfDay());
 }
 
-QDateTime unpackDateTime(quint64 packed, Qt::TimeSpec spec)
+QDateTime unpackDateTime(quint64 packed, Qt::TimeSpec timeSpec)
 {
     return QDateTime(QDate::fromJulianDay(qint64(packed / 86400000u)),
-                     QTime::fromMSecsSinceStartOfDay(int(packed % 86400000u)), spec);
+                     QTime::fromMSecsSinceStartOfDay(int(packed % 86400000u)), timeSpec);
 }
 
 } // namespace
