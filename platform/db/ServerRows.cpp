@@ -3,6 +3,7 @@
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerSchema.h"
 #include "platform/db/StoredDateTime.h"
+#include "platform/db/TableCheck.h"
 #include <algorithm>
 
 namespace {
@@ -12,19 +13,6 @@ using K = DatabaseError::Kind;
 QString rowColumn()
 {
     return serverQuoted(QString::fromLatin1(kServerRowColumn));
-}
-
-QString kindName(FieldKind kind)
-{
-    switch (kind) {
-    case FieldKind::Text:
-        return QStringLiteral("текст");
-    case FieldKind::AutoInc:
-        return QStringLiteral("счётчик");
-    case FieldKind::DateTime:
-        return QStringLiteral("дата и время");
-    }
-    return {};
 }
 
 bool typeFits(FieldKind kind, const QString& type, bool counter)
@@ -84,29 +72,15 @@ QString checkServerTableFields(DbConnection& c, const QString& table, const QLis
                                              "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') "
                                              "AND lower(c.relname) = lower($1) ORDER BY c.relname = $1 DESC, a.attnum"),
                               {table}, table);
-    const QString where = c.databaseName();
-    if (r.rows() == 0)
-        throw DatabaseError(QStringLiteral("В базе данных «%1» нет таблицы «%2»").arg(where, table), K::Schema);
-    const QString stored = r.text(0, 0);
-    const auto find = [&](const QString& name) {
-        for (int i = 0; i < r.rows(); ++i)
-            if (r.text(i, 0) == stored && r.text(i, 1).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    const QString stored = r.rows() ? r.text(0, 0) : QString();
+    QList<TableColumn> columns;
+    for (int i = 0; i < r.rows(); ++i)
+        if (r.text(i, 0) == stored)
+            columns.append({r.text(i, 1), r.text(i, 2),
+                            r.text(i, 3) == QLatin1String("t") || r.text(i, 4).startsWith(QLatin1String("nextval("))});
     QList<FieldDef> wanted = fields;
     wanted.append(FieldDef(QString::fromLatin1(kServerRowColumn), FieldKind::AutoInc));
-    for (const FieldDef& def : wanted) {
-        const int i = find(def.name);
-        if (i < 0)
-            throw DatabaseError(QStringLiteral("В таблице «%1» базы данных «%2» нет поля «%3»").arg(table, where, def.name),
-                                K::Schema);
-        const bool counter = r.text(i, 3) == QLatin1String("t") || r.text(i, 4).startsWith(QLatin1String("nextval("));
-        if (!typeFits(def.kind, r.text(i, 2), counter))
-            throw DatabaseError(QStringLiteral("Поле «%1» таблицы «%2» базы данных «%3» имеет тип «%4», а нужен тип «%5»")
-                                    .arg(def.name, table, where, r.text(i, 2), kindName(def.kind)),
-                                K::Schema);
-    }
+    checkColumns(c.databaseName(), table, columns, wanted, typeFits);
     return stored;
 }
 

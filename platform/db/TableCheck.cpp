@@ -37,45 +37,48 @@ bool typeFits(FieldKind kind, const QString& declared, bool soleKey)
 
 } // namespace
 
-void checkTableFields(DbConnection& connection, const QString& table, const QList<FieldDef>& fields)
+void checkColumns(const QString& database, const QString& table, const QList<TableColumn>& columns,
+                  const QList<FieldDef>& fields, TypeFits fits)
 {
     using K = DatabaseError::Kind;
+    if (columns.isEmpty())
+        throw DatabaseError(QStringLiteral("В базе данных «%1» нет таблицы «%2»").arg(database, table), K::Schema);
+    for (const FieldDef& def : fields) {
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const TableColumn& c) {
+            return c.name.compare(def.name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == columns.end())
+            throw DatabaseError(QStringLiteral("В таблице «%1» базы данных «%2» нет поля «%3»").arg(table, database, def.name),
+                                K::Schema);
+        if (!fits(def.kind, it->type, it->counter))
+            throw DatabaseError(QStringLiteral("Поле «%1» таблицы «%2» базы данных «%3» имеет тип «%4», а нужен тип «%5»")
+                                    .arg(def.name, table, database, it->type, kindName(def.kind)),
+                                K::Schema);
+    }
+}
+
+void checkTableFields(DbConnection& connection, const QString& table, const QList<FieldDef>& fields)
+{
     if (connection.server()) {
         checkServerTableFields(connection, table, fields);
         return;
     }
-    struct Column {
-        QString name, type;
-        int pk;
-    };
-    QList<Column> columns;
-    int keys = 0;
+    QList<TableColumn> columns;
+    QList<bool> keyed;
     {
         SqliteStatement st(connection.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
         if (!st.ok())
             throw connection.errorFor(st.prepareCode(), table, false);
         int rc;
         while ((rc = st.step()) == SQLITE_ROW) {
-            columns.append({st.text(1), st.text(2), int(st.int64(5))});
-            if (columns.back().pk)
-                ++keys;
+            columns.append({st.text(1), st.text(2)});
+            keyed.append(st.int64(5) != 0);
         }
         if (rc != SQLITE_DONE)
             throw connection.errorFor(rc, table, false);
     }
-    const QString path = connection.filePath();
-    if (columns.isEmpty())
-        throw DatabaseError(QStringLiteral("В базе данных «%1» нет таблицы «%2»").arg(path, table), K::Schema);
-    for (const FieldDef& def : fields) {
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& c) {
-            return c.name.compare(def.name, Qt::CaseInsensitive) == 0;
-        });
-        if (it == columns.end())
-            throw DatabaseError(QStringLiteral("В таблице «%1» базы данных «%2» нет поля «%3»").arg(table, path, def.name),
-                                K::Schema);
-        if (!typeFits(def.kind, it->type, it->pk && keys == 1))
-            throw DatabaseError(QStringLiteral("Поле «%1» таблицы «%2» базы данных «%3» имеет тип «%4», а нужен тип «%5»")
-                                    .arg(def.name, table, path, it->type, kindName(def.kind)),
-                                K::Schema);
-    }
+    // A counter is the table's one key column: INTEGER PRIMARY KEY is the rowid.
+    if (keyed.count(true) == 1)
+        columns[keyed.indexOf(true)].counter = true;
+    checkColumns(connection.filePath(), table, columns, fields, typeFits);
 }
