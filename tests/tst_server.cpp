@@ -12,6 +12,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerSchema.h"
+#include "tests/support/PgFaultProxy.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestMain.h"
 #include <QDir>
@@ -515,20 +516,39 @@ private slots:
         }
     }
 
-    // The connection dropped in the middle of a session (the server
-    // restarted, the network gone): storing fails naming the server, the
-    // dataset keeps the typed row, and the same post once the server is
-    // back stores it exactly once, without opening anything again.
-    void droppedConnectionFailsTheStoreThenTheSamePostStoresOnce_data()
+    // The connection lost at each moment of a store, through a relay that
+    // cuts it: before the statement arrives, before the COMMIT arrives, or
+    // after the server committed but before its reply came back. Whatever
+    // the moment, the store either succeeds (the server, asked again, says
+    // it committed) or fails naming the server; and the screen's way of
+    // trying again (the row dropped, a new one posted) leaves the row stored
+    // exactly once, even when the server was unreachable in between.
+    void connectionLostDuringAStoreStoresOnce_data()
     {
         QTest::addColumn<bool>("insert");
-        QTest::newRow("new result") << true;
-        QTest::newRow("edited user") << false;
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("stored");  // the first post succeeds
+        for (const bool insert : {true, false}) {
+            const QString what = insert ? "new result: " : "edited user: ";
+            const QString statement = insert ? "INSERT INTO" : "UPDATE";
+            QTest::newRow(qPrintable(what + "statement lost")) << insert << statement << false;
+            QTest::newRow(qPrintable(what + "COMMIT lost")) << insert << "COMMIT" << false;
+            QTest::newRow(qPrintable(what + "reply lost, server answers")) << insert << "reply" << true;
+            QTest::newRow(qPrintable(what + "reply lost, server gone until the retry")) << insert << "reply, gone"
+                                                                                      << false;
+        }
     }
-    void droppedConnectionFailsTheStoreThenTheSamePostStoresOnce()
+    void connectionLostDuringAStoreStoresOnce()
     {
         QFETCH(bool, insert);
-        const ServerAddress a = courseDatabase();
+        QFETCH(QString, cut);
+        QFETCH(bool, stored);
+        ServerAddress a = courseDatabase();
+        PgSession admin(a);
+        admin.connect({});
+        admin.exec(translateQueryForServer("INSERT INTO Users (Login, Fam) VALUES ('student', 'Иванов')"));
+        PgFaultProxy relay(a.port);
+        a.port = relay.port();
         CourseFolder folder;
         writeServerAddressFile(folder.file("Base.mdb"), a, "K#m4t");
         DbConnection c;
@@ -536,42 +556,52 @@ private slots:
         results.setTableName("Rezult");
         Dataset users(&c, {{"Login", FieldKind::Text, 255}, {"Fam", FieldKind::Text, 30}});
         users.setTableName("Users");
-        PgSession admin(a);
-        admin.connect({});
-        admin.exec(translateQueryForServer("INSERT INTO Users (Login, Fam) VALUES ('student', 'Иванов')"));
         results.open();
         users.open();
-        Dataset& ds = insert ? results : users;
-        if (insert) {
-            ds.append();
-            ds.setValue("user", "student");
-            ds.setValue("result", "75");
-        } else {
-            ds.edit();
-            ds.setValue("Fam", "Петров");
-        }
-        QString out;
-        QVERIFY2(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                               "WHERE datname = '%1' AND application_name = 'courseshell' "
-                                               "AND pid <> pg_backend_pid()")
-                                    .arg(a.database),
-                                "postgres", &out),
-                 qPrintable(out));
+        // As the screens store: a failed row is dropped and posted anew.
+        const auto store = [&](const QString& value) {
+            if (insert) {
+                if (results.state() == Dataset::State::Insert)
+                    results.cancel();
+                results.append();
+                results.setValue("user", "student");
+                results.setValue("result", value);
+                results.post();
+            } else {
+                users.edit();
+                users.setValue("Fam", value);
+                users.post();
+            }
+        };
+        if (cut.startsWith("reply"))
+            relay.cutAfterCommitReply(cut.endsWith("gone"));
+        else
+            relay.cutBefore(cut.toUtf8());
         try {
-            ds.post();
-            QFAIL("stored over a dropped connection");
+            store("75");
+            QVERIFY2(stored, "stored over a cut connection");
         } catch (const DatabaseError& e) {
+            QVERIFY2(!stored, qPrintable(e.message()));
             QCOMPARE(e.kind(), DatabaseError::Kind::Connection);
             QVERIFY2(e.message().contains("«" + a.displayName() + "»"), qPrintable(e.message()));
         }
-        QCOMPARE(ds.state(), insert ? Dataset::State::Insert : Dataset::State::Edit);
-        admin.connect({});  // the admin's session was dropped too
-        ds.post();
-        QCOMPARE(admin.exec(translateQueryForServer("SELECT count(*) FROM Rezult")).text(0, 0), QString(insert ? "1" : "0"));
-        QCOMPARE(admin.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0),
-                 QString(insert ? "Иванов" : "Петров"));
-        if (insert)
-            QCOMPARE(ds.value("Kod").toInt(), 1);
+        QCOMPARE(relay.cuts(), 1);
+        relay.setRefusing(false);
+        if (!stored)
+            store("80");
+        const QString expected = stored ? "75" : "80";
+        if (insert) {
+            const PgResult r = admin.exec(translateQueryForServer("SELECT Kod, result FROM Rezult"));
+            QCOMPARE(r.rows(), 1);
+            QCOMPARE(r.text(0, 1), expected);
+            QCOMPARE(results.value("Kod").toString(), r.text(0, 0));
+            QCOMPARE(results.value("result").toString(), expected);
+        } else {
+            QCOMPARE(admin.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0), expected);
+            QCOMPARE(users.value("Fam").toString(), expected);
+        }
+        QCOMPARE(users.state(), Dataset::State::Browse);
+        QCOMPARE(results.state(), Dataset::State::Browse);
     }
 
     // A query text carrying a second statement is refused whole.
@@ -611,28 +641,39 @@ private slots:
         QCOMPARE(holder.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0), QString("writer"));
     }
 
-    // The server dropping a session: the statement fails naming the server,
-    // is not repeated, and the next one connects anew by itself.
+    // The server ending a session: while it sat idle, the next statement
+    // simply goes to a new connection; in the middle of a statement, that
+    // statement fails naming the server, is not repeated, and the next one
+    // connects anew by itself.
     void lostConnectionIsNamedAndCanBeMadeAgain()
     {
-        const ServerAddress a = courseDatabase();
+        ServerAddress a = courseDatabase();
+        PgFaultProxy relay(a.port);
+        a.port = relay.port();
         PgSession s(a);
         s.connect({});
         QString out;
-        QVERIFY2(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        QVERIFY2(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
                                                "WHERE datname = '%1' AND pid <> pg_backend_pid()")
                                     .arg(a.database),
                                 "postgres", &out),
                  qPrintable(out));
+        QCOMPARE(s.exec("SELECT 1").text(0, 0), QString("1"));
+
+        relay.cutBefore("SELECT 2");
         try {
-            s.exec("SELECT 1", {}, "Rezult", true);
+            s.exec("SELECT 2", {}, "Rezult", true);
             QFAIL("no error");
         } catch (const DatabaseError& e) {
             QCOMPARE(e.kind(), DatabaseError::Kind::Connection);
-            QVERIFY2(e.message().contains(a.displayName()), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(a.displayName()) && e.message().contains("«Rezult» не сохранены"),
+                     qPrintable(e.message()));
         }
         QVERIFY(!s.connected());
-        QCOMPARE(s.exec("SELECT 1").text(0, 0), QString("1"));
+        relay.setRefusing(true);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, s.exec("SELECT 3"));
+        relay.setRefusing(false);
+        QCOMPARE(s.exec("SELECT 4").text(0, 0), QString("4"));
         QVERIFY(s.connected());
     }
 };

@@ -1,7 +1,24 @@
 #include "platform/db/PgSession.h"
 #include <QDateTime>
+#include <QThread>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
+
+namespace {
+
+// The server's notices (and the farewell of a terminated session) are not
+// for the user: what matters reaches us as the statement's error.
+void ignoreNotice(void*, const char*) {}
+
+// Something (a farewell, or the end of the stream) waits on an idle socket.
+bool socketReadable(int socket)
+{
+    pollfd f{socket, POLLIN, 0};
+    return socket >= 0 && ::poll(&f, 1, 0) == 1;
+}
+
+} // namespace
 
 PgResult::PgResult(pg_result* r) : r_(r, PQclear) {}
 
@@ -28,6 +45,16 @@ bool PgResult::isNull(int row, int c) const
 QString PgResult::text(int row, int c) const
 {
     return QString::fromUtf8(PQgetvalue(r_.get(), row, c), PQgetlength(r_.get(), row, c));
+}
+
+bool PgResult::ok() const
+{
+    return r_ && (PQresultStatus(r_.get()) == PGRES_COMMAND_OK || PQresultStatus(r_.get()) == PGRES_TUPLES_OK);
+}
+
+QString PgResult::errorField(int field) const
+{
+    return r_ ? QString::fromUtf8(PQresultErrorField(r_.get(), field)) : QString();
 }
 
 int PgResult::affected() const
@@ -67,11 +94,17 @@ void PgSession::connect(const QString& password)
                                    .arg(qMax(1, lockMs_))
                                    .arg(readOnly_ ? QStringLiteral(" -c default_transaction_read_only=on") : QString())
                                    .toUtf8();
+    // Keepalives and a TCP user timeout: a server or network gone silently
+    // fails the statement within half a minute instead of leaving the
+    // screen waiting for the system's retransmissions to give up.
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
-                          "application_name", "options", nullptr};
+                          "application_name", "options", "keepalives", "keepalives_idle", "keepalives_interval",
+                          "keepalives_count", "tcp_user_timeout", nullptr};
     const char* values[] = {host.constData(), port.constData(), db.constData(), role.constData(), pw.constData(),
-                            "10", "UTF8", "courseshell", options.constData(), nullptr};
+                            "10", "UTF8", "courseshell", options.constData(), "1", "10", "5", "3", "30000", nullptr};
     conn_ = PQconnectdbParams(keys, values, 0);
+    if (conn_)
+        PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString cause = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         disconnect();
@@ -90,20 +123,113 @@ void PgSession::setLockTimeout(int ms)
         exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)));
 }
 
-void PgSession::reconnectIfLost()
+void PgSession::reconnectIfLost(const QString& what, bool writing)
 {
-    if (conn_ && PQstatus(conn_) == CONNECTION_BAD) {
+    if (!conn_)
+        throw errorFor(QStringLiteral("08003"), QStringLiteral("нет соединения"), what, writing);
+    // A server that restarted, or ended this session, while it sat idle has
+    // closed the socket: noticed now, before anything is sent, the
+    // statement goes to a new connection instead of failing.
+    for (int reads = 0; reads < 4 && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE
+                        && socketReadable(PQsocket(conn_));
+         ++reads)
+        PQconsumeInput(conn_);
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        origins_.clear();
         PQreset(conn_);
-        if (PQstatus(conn_) == CONNECTION_OK && lockMs_ != 15000)
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw errorFor(QStringLiteral("08006"), connectionError(), what, writing);
+        if (lockMs_ != 15000)
             PQclear(PQexec(conn_, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockMs_)).toUtf8().constData()));
     }
+    if (inDoubt_ && settle(true) == Outcome::Unknown)
+        throw errorFor(QStringLiteral("08006"), connectionError(), what, writing);
+}
+
+QString PgSession::connectionError() const
+{
+    // libpq's first line says what failed; the rest are hints for a shell.
+    return QString::fromUtf8(PQerrorMessage(conn_)).trimmed().section(QLatin1Char('\n'), 0, 0);
+}
+
+void PgSession::begin(const QString& what)
+{
+    const PgResult r = run(QStringLiteral("BEGIN; SELECT txid_current()"), nullptr, what, true);
+    open_ = Write{r.text(0, 0).toULongLong(), PQbackendPID(conn_), {}};
+}
+
+void PgSession::noteUndo(const QString& sql, const QVariantList& params)
+{
+    if (open_.xid)
+        open_.undo.append({sql, params});
+}
+
+void PgSession::rollback()
+{
+    open_ = Write();
+    if (connected() && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+void PgSession::commit(const QString& what)
+{
+    const Write write = std::exchange(open_, Write());
+    try {
+        run(QStringLiteral("COMMIT"), nullptr, what, true);
+    } catch (const DatabaseError& e) {
+        if (e.kind() != DatabaseError::Kind::Connection || !write.xid)
+            throw;
+        // The COMMIT went out; whether it took effect only the server knows.
+        inDoubt_ = write;
+        if (settle(false) != Outcome::Committed)
+            throw;
+    }
+}
+
+PgSession::Outcome PgSession::settle(bool takeBack)
+{
+    const QVariantList xid{inDoubt_->xid};
+    // Long enough for a session the server has not yet seen gone to be
+    // ended, short enough not to hold the screen.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            origins_.clear();
+            PQreset(conn_);
+            if (PQstatus(conn_) != CONNECTION_OK)
+                return Outcome::Unknown;
+        }
+        const QVariantList statusParams = xid;
+        const PgResult status = send(QStringLiteral("SELECT txid_status($1::bigint)"), &statusParams);
+        if (!status.ok() || status.rows() != 1)
+            return Outcome::Unknown;
+        const QString answer = status.text(0, 0);
+        if (answer == QLatin1String("committed")) {
+            // Each undo is a statement of its own, harmless to run again
+            // should this attempt itself be cut short.
+            for (const Undo& undo : std::as_const(inDoubt_->undo))
+                if (takeBack && !send(undo.sql, &undo.params).ok())
+                    return Outcome::Unknown;
+            inDoubt_.reset();
+            return Outcome::Committed;
+        }
+        if (answer != QLatin1String("in progress")) {
+            inDoubt_.reset();
+            return Outcome::Aborted;
+        }
+        // The COMMIT never reached the server, whose session still holds
+        // the transaction open: end that session, which rolls it back.
+        const QVariantList session{inDoubt_->backend, inDoubt_->xid};
+        send(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $1::int "
+                            "AND backend_xid::text::bigint = $2::bigint % 4294967296"),
+             &session);
+        QThread::msleep(100);
+    }
+    return Outcome::Unknown;
 }
 
 QList<PgSession::Column> PgSession::describe(const QString& sql, const QString& what)
 {
-    reconnectIfLost();
-    if (!connected())
-        throw errorFor(QStringLiteral("08003"), QStringLiteral("нет соединения"), what, false);
+    reconnectIfLost(what, false);
     const QByteArray text = sql.toUtf8();
     PGresult* pr = PQprepare(conn_, "", text.constData(), 0, nullptr);
     PgResult prepared(pr);
@@ -159,12 +285,9 @@ void PgSession::execScript(const QString& sql, const QString& what)
     run(sql, nullptr, what, true);
 }
 
-PgResult PgSession::run(const QString& sql, const QVariantList* paramList, const QString& what, bool writing)
+PgResult PgSession::send(const QString& sql, const QVariantList* paramList)
 {
     const QVariantList params = paramList ? *paramList : QVariantList();
-    reconnectIfLost();
-    if (!connected())
-        throw errorFor(QStringLiteral("08003"), QStringLiteral("нет соединения"), what, writing);
     std::vector<QByteArray> texts(size_t(params.size()));
     std::vector<const char*> values(size_t(params.size()), nullptr);
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -178,18 +301,22 @@ PgResult PgSession::run(const QString& sql, const QVariantList* paramList, const
         values[size_t(i)] = texts[size_t(i)].constData();
     }
     const QByteArray text = sql.toUtf8();
-    PGresult* r = !paramList ? PQexec(conn_, text.constData())
-                             : PQexecParams(conn_, text.constData(), int(params.size()), nullptr, values.data(),
-                                            nullptr, nullptr, 0);
-    PgResult result(r);
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    return PgResult(!paramList ? PQexec(conn_, text.constData())
+                               : PQexecParams(conn_, text.constData(), int(params.size()), nullptr, values.data(),
+                                              nullptr, nullptr, 0));
+}
+
+PgResult PgSession::run(const QString& sql, const QVariantList* paramList, const QString& what, bool writing)
+{
+    reconnectIfLost(what, writing);
+    PgResult result = send(sql, paramList);
+    if (result.ok())
         return result;
-    QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
-    QString message = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+    QString state = result.errorField(PG_DIAG_SQLSTATE);
+    QString message = result.errorField(PG_DIAG_MESSAGE_PRIMARY);
     if (PQstatus(conn_) != CONNECTION_OK) {
         state = QStringLiteral("08006");
-        message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        message = connectionError();
     }
     throw errorFor(state, message, what.isEmpty() ? QStringLiteral("запрос") : what, writing);
 }

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 struct pg_conn;
 struct pg_result;
@@ -25,6 +26,10 @@ public:
     QString columnName(int c) const;
     bool isNull(int row, int c) const;
     QString text(int row, int c) const;
+    // The statement ran (its result may hold no rows).
+    bool ok() const;
+    // A field of the error, by libpq's PG_DIAG_* code; empty when none.
+    QString errorField(int field) const;
     // Rows an UPDATE or DELETE touched.
     int affected() const;
 
@@ -73,13 +78,47 @@ public:
     // Several statements of our own (schema, functions), no parameters.
     void execScript(const QString& sql, const QString& what = {});
 
+    // A write whose outcome is known even when the reply to its COMMIT is
+    // lost: begin() notes the transaction's id; should the connection drop
+    // during commit(), the server is asked, once it answers, whether that
+    // transaction committed. If it answers at once, commit() returns or
+    // throws by the answer. If not, commit() throws, the write is "in
+    // doubt", and before any further statement the answer is fetched: if it
+    // committed, the write is taken back (its noteUndo statements run), so
+    // that what is stored is what the user was told, and the store tried
+    // again stores once.
+    void begin(const QString& what);
+    void commit(const QString& what);
+    void rollback();
+    // A statement that takes back a part of the open write.
+    void noteUndo(const QString& sql, const QVariantList& params);
+    bool inDoubt() const { return inDoubt_.has_value(); }
+
 private:
+    enum class Outcome { Committed, Aborted, Unknown };
+    struct Undo {
+        QString sql;
+        QVariantList params;
+    };
+    struct Write {
+        quint64 xid = 0;
+        int backend = 0;
+        QList<Undo> undo;
+    };
+    // Learns what became of the write in doubt, connecting again if need
+    // be; `takeBack` removes its rows when it turns out committed.
+    Outcome settle(bool takeBack);
+
     PgResult run(const QString& sql, const QVariantList* params, const QString& what, bool writing);
+    // The statement as it is, without reconnecting or raising.
+    PgResult send(const QString& sql, const QVariantList* params);
     DatabaseError errorFor(const QString& sqlState, const QString& message, const QString& what, bool writing) const;
 
     // A connection lost since the last statement is made again before the
-    // next one; the statement that failed is never repeated.
-    void reconnectIfLost();
+    // next one; the statement that failed is never repeated. A write in
+    // doubt is settled first.
+    void reconnectIfLost(const QString& what, bool writing);
+    QString connectionError() const;
 
     ServerAddress address_;
     QString fallbackPassword_;
@@ -87,6 +126,8 @@ private:
     // found them: a query opened again costs no look-up.
     QHash<QPair<quint32, int>, QPair<QString, QString>> origins_;
     pg_conn* conn_ = nullptr;
+    Write open_;
+    std::optional<Write> inDoubt_;
     int lockMs_ = 15000;
     bool readOnly_ = false;
 };

@@ -24,8 +24,12 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
 {
     if (changed.empty())
         return;
-    if (target.connection->server())
-        return updateServerRow(target, fields, changed, values, rowid, read);
+    if (target.connection->server()) {
+        WriteTransaction write(target.connection, target.name);
+        updateServerRow(target, fields, changed, values, rowid, read);
+        write.commit();
+        return;
+    }
     // Optimistic locking: a text column changed here must still hold what
     // was read, or someone else's edit of it would be lost.
     QStringList sets, checks;
@@ -100,11 +104,10 @@ qint64 insertWithin(WriteTransaction& write, const RowTarget& target, const QLis
 qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                  const QVariantList& values, QVariantList& stored)
 {
-    if (target.connection->server())
-        return insertServerRow(target, fields, changed, values, stored);
     WriteTransaction write(target.connection, target.name);
     QVariantList row;
-    const qint64 rowid = insertWithin(write, target, fields, changed, values, row);
+    const qint64 rowid = target.connection->server() ? insertServerRow(target, fields, changed, values, row)
+                                                     : insertWithin(write, target, fields, changed, values, row);
     write.commit();
     stored = row;
     return rowid;
@@ -127,10 +130,10 @@ std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldD
 
 void deleteRow(const RowTarget& target, qint64 rowid)
 {
-    if (target.connection->server())
-        return deleteServerRow(target, rowid);
     WriteTransaction write(target.connection, target.name);
-    {
+    if (target.connection->server()) {
+        deleteServerRow(target, rowid);
+    } else {
         SqliteStatement st(write.handle(),
                            QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(target.table)));
         st.bind(1, rowid);

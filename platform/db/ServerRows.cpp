@@ -178,6 +178,20 @@ void updateServerRow(const RowTarget& target, const QList<FieldDef>& fields, con
                                   .arg(serverQuoted(target.table), sets.join(QStringLiteral(", ")), where,
                                        checks.join(QString())),
                               params, target.name, true);
+    // Taken back, the fields hold again what was read, unless someone has
+    // changed them since.
+    QStringList undoSets, undoChecks;
+    QVariantList undoParams{rowid};
+    for (int i : changed) {
+        undoParams.append(read[i]);
+        undoSets.append(QStringLiteral("%1 = $%2").arg(serverQuoted(fields[i].name)).arg(undoParams.size()));
+        undoParams.append(values[i]);
+        undoChecks.append(QStringLiteral(" AND %1 IS NOT DISTINCT FROM $%2").arg(serverQuoted(fields[i].name)).arg(undoParams.size()));
+    }
+    s.noteUndo(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = $1%4")
+                   .arg(serverQuoted(target.table), undoSets.join(QStringLiteral(", ")), rowColumn(),
+                        undoChecks.join(QString())),
+               undoParams);
     if (r.affected() == 0)
         throw DatabaseError(QStringLiteral("Запись таблицы «%1» базы данных «%2» не найдена: её удалили или "
                                            "изменили после того, как таблица была прочитана; изменения "
@@ -210,7 +224,9 @@ qint64 insertServerRow(const RowTarget& target, const QList<FieldDef>& fields, c
     for (int i = 0; i < fields.size(); ++i)
         row.append(valueOf(r, 0, i + 1, fields[i].kind));
     stored = row;
-    return r.text(0, 0).toLongLong();
+    const qint64 rowid = r.text(0, 0).toLongLong();
+    s.noteUndo(QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(table, rowColumn()), {rowid});
+    return rowid;
 }
 
 void deleteServerRow(const RowTarget& target, qint64 rowid)

@@ -2,11 +2,11 @@
 // The dataset's reading and storing of rows when the course database is on
 // a PostgreSQL server: the same operations as on the file, with every name
 // quoted, the screens' query text translated, and the hidden row identity
-// standing for the file's rowid. Single statements need no explicit
-// transaction there: each is atomic, a new row's values come back with
-// INSERT ... RETURNING, and a locked row is waited for up to the lock
-// timeout. SnapshotReader, TableCheck and RowWriter hand over to these when
-// the connection is to a server.
+// standing for the file's rowid. Each store runs inside the caller's
+// WriteTransaction, so that a lost reply to its COMMIT can be settled; a new
+// row's values come back with INSERT ... RETURNING, and a locked row is
+// waited for up to the lock timeout. SnapshotReader, TableCheck and
+// RowWriter hand over to these when the connection is to a server.
 #include "platform/db/DbField.h"
 #include "platform/db/SnapshotReader.h"
 #include "platform/db/RowWriter.h"

@@ -8,7 +8,7 @@ WriteTransaction::WriteTransaction(DbConnection* connection, const QString& what
       server_(connection ? connection->server() : nullptr)
 {
     if (server_) {
-        server_->exec(QStringLiteral("BEGIN"), {}, what_, true);
+        server_->begin(what_);
         open_ = true;
         return;
     }
@@ -24,11 +24,7 @@ WriteTransaction::WriteTransaction(DbConnection* connection, const QString& what
 WriteTransaction::~WriteTransaction()
 {
     if (open_ && server_) {
-        try {
-            server_->exec(QStringLiteral("ROLLBACK"));
-        } catch (const DatabaseError&) {
-            // A lost connection has rolled back by itself.
-        }
+        server_->rollback();  // a lost connection has rolled back by itself
     } else if (open_) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -37,8 +33,8 @@ WriteTransaction::~WriteTransaction()
 void WriteTransaction::commit()
 {
     if (server_) {
-        server_->exec(QStringLiteral("COMMIT"), {}, what_, true);
         open_ = false;
+        server_->commit(what_);
         return;
     }
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

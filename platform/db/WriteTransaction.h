@@ -4,7 +4,8 @@
 // instead of failing half-way; COMMIT by commit(); ROLLBACK when left
 // without it, by an error or otherwise. Raises DatabaseError, worded for
 // `what`, the table concerned. On a database server the same, with BEGIN:
-// a row lock is waited for by the statement that needs it.
+// a row lock is waited for by the statement that needs it, and a COMMIT
+// whose reply is lost is settled by asking the server (PgSession::commit).
 #include <QString>
 
 class DbConnection;
