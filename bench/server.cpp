@@ -2,8 +2,8 @@
 // of our own on 127.0.0.1: the results query over 100,000 results against
 // psql running the same SQL, one result stored as the testing screen stores
 // it against the file engine and against one bare INSERT, and the program's
-// start to the main menu with its course on the server against the same
-// course on a file.
+// start to the main menu's first paint and to every screen made with its
+// course on the server against the same course on a file.
 //   bench_server <startup child> <course dir>
 #include "bench/BenchSupport.h"
 #include "bench/BenchTable.h"
