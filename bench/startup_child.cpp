@@ -1,5 +1,7 @@
 // One start of either the course shell's screens or an empty window; prints
-// the monotonic clock and the resident memory at the window's first paint.
+// the monotonic clock and the resident memory at the window's first paint,
+// then the clock once every screen has been made (the main menu is drawn
+// before the screens that open the course database are).
 #include "bench/BenchSupport.h"
 #include "platform/ui/ShellApplication.h"
 #include "shell/ScreenRegistry.h"
@@ -32,14 +34,19 @@ public:
         qApp->installEventFilter(this);
     }
     bool reported() const { return reported_; }
+    void print(long long readyNs) const
+    {
+        std::printf("%lld %ld %lld\n", paintNs_, residentKb_, readyNs);
+        std::fflush(stdout);
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::Paint && !done_ && o == target_()) {
             done_ = true;
             // After this paint has been drawn and flushed.
             QTimer::singleShot(0, this, [this] {
-                std::printf("%lld %ld\n", monotonicNs(), residentKb());
-                std::fflush(stdout);
+                paintNs_ = monotonicNs();
+                residentKb_ = residentKb();
                 reported_ = true;
                 QCoreApplication::exit(0);
             });
@@ -51,6 +58,8 @@ private:
     std::function<QWidget*()> target_;
     bool done_ = false;
     bool reported_ = false;
+    long long paintNs_ = 0;
+    long residentKb_ = 0;
 };
 
 } // namespace
@@ -69,12 +78,17 @@ int main(int argc, char** argv)
         text.setVisible(label);
         FirstPaint probe([&window] { return &window; });
         window.show();
-        return app.exec();
+        const int status = app.exec();
+        probe.print(monotonicNs());
+        return status;
     }
     ShellApplication app(argc, argv);
     FirstPaint probe([] { return static_cast<QWidget*>(screens().Form1); });
     createScreens();
+    const long long readyNs = monotonicNs();
     const int status = probe.reported() ? 0 : app.exec();
+    if (probe.reported())
+        probe.print(readyNs);
     releaseScreens();
     return status;
 }

@@ -1,0 +1,254 @@
+// The course database on a PostgreSQL server, against a throwaway cluster
+// of our own on 127.0.0.1: the results query over 100,000 results against
+// psql running the same SQL, one result stored as the testing screen stores
+// it against the file engine and against one bare INSERT, and the program's
+// start to the main menu's first paint and to every screen made with its
+// course on the server against the same course on a file.
+//   bench_server <startup child> <course dir>
+#include "bench/BenchSupport.h"
+#include "bench/BenchTable.h"
+#include "platform/db/PgSession.h"
+#include "platform/db/ServerSchema.h"
+#include "testing/CourseDatabase.h"
+#include "tests/support/PgTestCluster.h"
+#include "tests/support/TestDatabase.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kResults = 100000;
+constexpr int kUsers = 10000;
+const char* const kCoursePassword = "K#m4t";
+
+// Everything of the course folder but its database, which each copy gets
+// afresh.
+void copyCourseFolder(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = source.relativeFilePath(it.next());
+        if (relative.startsWith(QLatin1String("Base.mdb")))
+            continue;
+        const QString target = to + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(it.filePath(), target);
+    }
+}
+
+// 100,000 results of 10,000 students spread over a thousand days, as the
+// file benchmark fills its table, in one statement on the server.
+void fillResults(PgSession& session)
+{
+    session.exec(translateQueryForServer(
+        QStringLiteral("INSERT INTO Rezult (user, result, datatest) "
+                       "SELECT 'student' || (i % %1), ((i * 37) % 101)::text, "
+                       "timestamp '2024-01-01' + (i % 1000) * interval '1 day' + (i * 13 % 86400) * interval '1 second' "
+                       "FROM generate_series(0, %2) AS i")
+            .arg(kUsers)
+            .arg(kResults - 1)));
+    session.exec(QStringLiteral("ANALYZE %1").arg(serverQuoted(QStringLiteral("Rezult"))));
+}
+
+QProcessEnvironment psqlEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(kCoursePassword));
+    for (const char* name : {"PGHOST", "PGPORT", "PGUSER", "PGDATABASE", "PGSERVICE", "PGOPTIONS"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+QStringList psqlConnection(const ServerAddress& a)
+{
+    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+            QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), a.host,
+            QStringLiteral("-p"), QString::number(a.port), QStringLiteral("-U"), a.role,
+            QStringLiteral("-d"), a.database};
+}
+
+// psql's own timing of `sql`: from sending the query to the last row
+// received, printing left out. The query runs twice in one session; the
+// first warms the session, as the dataset's connection is warm.
+double psqlTimedMs(const ServerAddress& a, const QString& sql)
+{
+    QStringList args = psqlConnection(a);
+    args << QStringLiteral("-o") << QProcess::nullDevice() << QStringLiteral("-c") << QStringLiteral("\\timing on")
+         << QStringLiteral("-c") << sql << QStringLiteral("-c") << sql;
+    QProcess p;
+    p.setProcessEnvironment(psqlEnvironment());
+    p.start(QStringLiteral("psql"), args);
+    p.waitForFinished(-1);
+    static const QRegularExpression timing(QStringLiteral("^Time: ([0-9.]+) ms"), QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator m = timing.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    double last = -1;
+    while (m.hasNext())
+        last = m.next().captured(1).toDouble();
+    if (p.exitCode() != 0 || last < 0)
+        std::fprintf(stderr, "psql: %s\n", p.readAllStandardError().constData());
+    return last;
+}
+
+// psql started, connected, running `sql` and printing every row, end to end.
+double psqlWholeRunMs(const ServerAddress& a, const QString& sql)
+{
+    QProcess p;
+    p.setProcessEnvironment(psqlEnvironment());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("psql"), psqlConnection(a) << QStringLiteral("-c") << sql);
+    p.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "psql: %s\n", p.readAllStandardError().constData());
+    return ms;
+}
+
+// The results query as the results screen opens it: every row read into
+// the snapshot, against psql running the same query. The three take turns,
+// so that the load of a shared machine falls on each alike.
+void resultsQueryRows()
+{
+    QObject owner;
+    TestingData list = openResultsList(&owner);
+    fillResults(*list.connection->server());
+    Dataset* query = list.resultsQuery;
+    const ServerAddress& address = list.connection->server()->address();
+    const QString sql = translateQueryForServer(query->sql().join(QLatin1Char('\n')));
+    std::vector<double> opens, timed, whole;
+    for (int i = 0; i < 7; ++i) {
+        query->close();
+        QElapsedTimer t;
+        t.start();
+        query->open();
+        opens.push_back(t.nsecsElapsed() / 1e6);
+        timed.push_back(psqlTimedMs(address, sql));
+        whole.push_back(psqlWholeRunMs(address, sql));
+    }
+    if (query->recordCount() < kResults)
+        std::fprintf(stderr, "results query read %d rows\n", query->recordCount());
+    const double ours = median(opens);
+    benchRow("results query, 100,000 rows, server / psql \\timing", ours, median(timed), "ms");
+    benchRow("results query, 100,000 rows, server / psql whole run", ours, median(whole), "ms");
+}
+
+// One result stored as the testing screen completes a test: a new row of
+// Rezult, its three values, posted; the median over `posts`. *bareMs gets
+// the median of one INSERT of the same values through the same session,
+// when the course is on a server.
+double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr)
+{
+    QDir::setCurrent(course);
+    QObject owner;
+    TestingData testing = openTestingData(&owner);
+    Dataset& results = *testing.results;
+    std::vector<double> stores;
+    for (int i = 0; i < posts; ++i) {
+        QElapsedTimer t;
+        t.start();
+        results.insert();
+        results.setValue("user", QStringLiteral("student%1").arg(i % kUsers));
+        results.setValue("result", QString::number(i * 37 % 101));
+        results.setValue("datatest", QDateTime::currentDateTime());
+        results.post();
+        stores.push_back(t.nsecsElapsed() / 1e6);
+    }
+    if (PgSession* server = testing.connection->server(); server && bareMs) {
+        const QString insert = translateQueryForServer(
+            QStringLiteral("INSERT INTO Rezult (user, result, datatest) VALUES ($1, $2, $3)"));
+        std::vector<double> bare;
+        for (int i = 0; i < posts; ++i) {
+            QElapsedTimer t;
+            t.start();
+            server->exec(insert, {QStringLiteral("student%1").arg(i % kUsers), QString::number(i * 37 % 101),
+                                  QDateTime::currentDateTime()});
+            bare.push_back(t.nsecsElapsed() / 1e6);
+        }
+        *bareMs = median(bare);
+    }
+    return median(stores);
+}
+
+// Start to the main menu's first paint, and to every screen made (those
+// that open the course database come after the paint), the course on the
+// server and on a file taking turns, each run a new process.
+void startupRows(const BenchArguments& child, const QString& serverCourse, const QString& fileCourse)
+{
+    struct Times {
+        std::vector<double> paint, ready;
+        void add(const BenchArguments& args)
+        {
+            long long start = 0;
+            const QByteArrayList out = runChild(args, QStringLiteral("menu"), 3, &start);
+            paint.push_back(out.isEmpty() ? -1.0 : (out[0].toLongLong() - start) / 1e6);
+            ready.push_back(out.isEmpty() ? -1.0 : (out[2].toLongLong() - start) / 1e6);
+        }
+    };
+    const BenchArguments onServer{child.child, serverCourse}, onFile{child.child, fileCourse};
+    Times warm, server, file;
+    warm.add(onServer);  // the file cache warmed for both
+    warm.add(onFile);
+    for (int i = 0; i < 11; ++i) {
+        server.add(onServer);
+        file.add(onFile);
+    }
+    benchRow("start to main menu first paint, server / file", median(server.paint), median(file.paint), "ms");
+    benchRow("start to every screen made, server / file", median(server.ready), median(file.ready), "ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<BenchArguments> args = benchArguments(argc, argv, "bench_server");
+    if (!args)
+        return 2;
+    // Stopped by its destructor on every return below, and by its watcher
+    // should this process be killed.
+    PgTestCluster cluster;
+    if (!cluster.running()) {
+        std::fprintf(stderr, "bench_server: no database server: %s\n", qPrintable(cluster.error()));
+        return 1;
+    }
+    try {
+        QTemporaryDir fileCourse, serverCourse;
+        copyCourseFolder(args->course, fileCourse.path());
+        copyCourseFolder(args->course, serverCourse.path());
+        writeSampleDatabase(fileCourse.filePath(QStringLiteral("Base.mdb")), {}, QString::fromLatin1(kCoursePassword));
+        useDatabaseServer(&cluster);
+        writeSampleDatabase(serverCourse.filePath(QStringLiteral("Base.mdb")), {},
+                            QString::fromLatin1(kCoursePassword));
+
+        // The start and the stores first, while Rezult holds the sample's
+        // rows only, as the file course does.
+        startupRows(*args, serverCourse.path(), fileCourse.path());
+        constexpr int kPosts = 200;
+        double bare = 0;
+        const double onServer = resultStoredMs(serverCourse.path(), kPosts, &bare);
+        const double onFile = resultStoredMs(fileCourse.path(), kPosts);
+        // The throwaway cluster runs without fsync: the server's figure
+        // leaves out the disk flush a lab server makes on each commit.
+        benchRow("result stored, round trip, server no fsync / file", onServer, onFile, "ms");
+        benchRow("result stored, round trip, server / one INSERT", onServer, bare, "ms");
+
+        QDir::setCurrent(serverCourse.path());
+        resultsQueryRows();
+        QDir::setCurrent(QDir::tempPath());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_server: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
