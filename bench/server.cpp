@@ -217,7 +217,7 @@ int main(int argc, char** argv)
         return 2;
     // Stopped by its destructor on every return below, and by its watcher
     // should this process be killed.
-    PgTestCluster cluster;
+    PgTestCluster cluster(PgTestCluster::Durability::AsAServer);
     if (!cluster.running()) {
         std::fprintf(stderr, "bench_server: no database server: %s\n", qPrintable(cluster.error()));
         return 1;
@@ -238,9 +238,8 @@ int main(int argc, char** argv)
         double bare = 0;
         const double onServer = resultStoredMs(serverCourse.path(), kPosts, &bare);
         const double onFile = resultStoredMs(fileCourse.path(), kPosts);
-        // The throwaway cluster runs without fsync: the server's figure
-        // leaves out the disk flush a lab server makes on each commit.
-        benchRow("result stored, round trip, server no fsync / file", onServer, onFile, "ms");
+        // Both flush each commit to disk, the server as a lab's does.
+        benchRow("result stored, round trip, server / file", onServer, onFile, "ms");
         benchRow("result stored, round trip, server / one INSERT", onServer, bare, "ms");
 
         QDir::setCurrent(serverCourse.path());

@@ -43,7 +43,7 @@ QString shellQuoted(const QString& s)
 
 } // namespace
 
-PgTestCluster::PgTestCluster()
+PgTestCluster::PgTestCluster(Durability durability) : durability_(durability)
 {
     binDir_ = qEnvironmentVariable("PG_BINDIR", QStringLiteral("/usr/lib/postgresql/15/bin"));
     asRoot_ = ::geteuid() == 0;
@@ -132,15 +132,7 @@ bool PgTestCluster::start()
     // The port may be taken between the probe and the start: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
-        const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=%2 "
-                                               "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
-                                               "-c max_connections=120 -c shared_buffers=16MB")
-                                    .arg(port_)
-                                    .arg(shellQuoted(dir_->path()));
-        if (run(QStringLiteral("pg_ctl"), {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"),
-                                           QStringLiteral("60"), QStringLiteral("-D"), data_, QStringLiteral("-l"),
-                                           dir_->path() + QStringLiteral("/server.log"), QStringLiteral("-o"), options},
-                &out)) {
+        if (launch()) {
             // Should this process die before the destructor runs, the
             // watcher stops the server and removes its directory.
             const QString pgctl = (asRoot_ ? QStringLiteral("setpriv --reuid=%1 --regid=nogroup --clear-groups -- ")
@@ -148,23 +140,55 @@ bool PgTestCluster::start()
                                            : QString())
                                   + shellQuoted(binDir_ + QStringLiteral("/pg_ctl"));
             const QString watch = QStringLiteral("while [ -d /proc/%1 ]; do sleep 1; done; "
-                                                 "if [ -f %2/postmaster.pid ]; then %3 stop -m immediate -D %2; "
-                                                 "rm -rf %4; fi")
+                                                 "if [ -f %2/postmaster.pid ]; then %3 stop -m immediate -D %2; fi; "
+                                                 "rm -rf %4")
                                       .arg(QCoreApplication::applicationPid())
                                       .arg(shellQuoted(data_), pgctl, shellQuoted(dir_->path()));
             QProcess::startDetached(QStringLiteral("setsid"), {QStringLiteral("sh"), QStringLiteral("-c"), watch});
             return true;
         }
     }
-    QFile log(dir_->path() + QStringLiteral("/server.log"));
-    log.open(QIODevice::ReadOnly);
-    error_ = QStringLiteral("pg_ctl start failed: ") + out + QString::fromUtf8(log.readAll());
     return false;
+}
+
+bool PgTestCluster::launch()
+{
+    const QString quick = durability_ == Durability::Throwaway
+                              ? QStringLiteral("-c fsync=off -c synchronous_commit=off -c full_page_writes=off ")
+                              : QString();
+    const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=%2 %3"
+                                           "-c max_connections=120 -c shared_buffers=16MB")
+                                .arg(port_)
+                                .arg(shellQuoted(dir_->path()), quick);
+    QString out;
+    serverUp_ = run(QStringLiteral("pg_ctl"), {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"),
+                                              QStringLiteral("60"), QStringLiteral("-D"), data_, QStringLiteral("-l"),
+                                              dir_->path() + QStringLiteral("/server.log"), QStringLiteral("-o"), options},
+                    &out);
+    if (!serverUp_) {
+        QFile log(dir_->path() + QStringLiteral("/server.log"));
+        log.open(QIODevice::ReadOnly);
+        error_ = QStringLiteral("pg_ctl start failed: ") + out + QString::fromUtf8(log.readAll());
+    }
+    return serverUp_;
+}
+
+bool PgTestCluster::stopServer()
+{
+    if (running_ && serverUp_)
+        serverUp_ = !run(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
+                                                    QStringLiteral("fast"), QStringLiteral("-D"), data_});
+    return !serverUp_;
+}
+
+bool PgTestCluster::startServer()
+{
+    return running_ && (serverUp_ || launch());
 }
 
 void PgTestCluster::stop()
 {
-    if (running_)
+    if (running_ && serverUp_)
         run(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
                                        QStringLiteral("fast"), QStringLiteral("-D"), data_});
     running_ = false;

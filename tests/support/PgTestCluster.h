@@ -11,7 +11,11 @@
 
 class PgTestCluster {
 public:
-    PgTestCluster();  // starts it; on failure running() is false and error() says why
+    enum class Durability { Throwaway, AsAServer };
+    // Starts it; on failure running() is false and error() says why. A
+    // throwaway cluster skips flushing to disk, which the suites do not
+    // need; AsAServer flushes every commit, as a lab's server does.
+    explicit PgTestCluster(Durability durability = Durability::Throwaway);
     ~PgTestCluster();
     PgTestCluster(const PgTestCluster&) = delete;
     PgTestCluster& operator=(const PgTestCluster&) = delete;
@@ -26,12 +30,17 @@ public:
     QString password() const { return QStringLiteral("Adm1n#pw"); }
     // postgresql://superuser:password@127.0.0.1:port/database
     QString uri(const QString& database = QStringLiteral("postgres")) const;
+    // Stops the server as its administrator would (sessions ended), and
+    // starts it again on the same port with the same data.
+    bool stopServer();
+    bool startServer();
     // Runs `sql` through psql as the superuser; false and the output on failure.
     bool psql(const QString& sql, const QString& database = QStringLiteral("postgres"), QString* output = nullptr) const;
 
 private:
     bool run(const QString& program, const QStringList& args, QString* output = nullptr) const;
     bool start();
+    bool launch();
     void stop();
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -40,5 +49,7 @@ private:
     int port_ = 0;
     bool running_ = false;
     bool asRoot_ = false;
+    bool serverUp_ = false;
+    Durability durability_;
     QString error_;
 };
