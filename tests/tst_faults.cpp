@@ -1,7 +1,10 @@
 // Faults of the course database met at the program's start and in the
 // middle of a session (sign-in, registration, storing a result, editing in
-// a grid): a message that names the fault and the file, the file left as
-// the fault made it, and the same step succeeding once the fault is gone.
+// a grid): a message that names the fault and the database, the file left
+// as the fault made it, and the same step succeeding once the fault is
+// gone. Built with COURSE_DB_ON_SERVER, the course is on a database server
+// and the server's own faults join the file's: the server stopped, access
+// taken from the course's role.
 #include "platform/dataui/DBGrid.h"
 #include "platform/dataui/DBNavigator.h"
 #include "platform/db/Dataset.h"
@@ -12,6 +15,8 @@
 #include "testing/Unit14.h"
 #include "testing/Unit5.h"
 #include "tests/support/CourseFolder.h"
+#include "tests/support/PgTestCluster.h"
+#include "platform/db/PgSession.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -23,6 +28,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <atomic>
 #include <csignal>
@@ -84,6 +90,22 @@ private:
     bool locked_ = false;
 };
 
+// On a server a table or field is taken away by renaming it, so that it
+// can come back with its rows: the same statement with `back` reverses it.
+QString movedAway(const QString& sql, bool back)
+{
+    static const QRegularExpression table(QStringLiteral("^DROP TABLE (\\w+);$"));
+    static const QRegularExpression column(QStringLiteral("^ALTER TABLE (\\w+) DROP COLUMN (\\w+);$"));
+    if (const auto m = table.match(sql); m.hasMatch())
+        return back ? QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(m.captured(1))
+                    : QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(m.captured(1));
+    const auto m = column.match(sql);
+    if (!m.hasMatch())
+        qFatal("no server form for %s", qPrintable(sql));
+    return back ? QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2_away TO %2").arg(m.captured(1), m.captured(2))
+                : QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %2_away").arg(m.captured(1), m.captured(2));
+}
+
 // A file fault put on the course database under the open program, and
 // taken off again. `connection` is the screen's own, for the faults that
 // live in a connection (read-only, a short busy timeout).
@@ -108,10 +130,21 @@ public:
             overwrite(kFile, otherPasswordFile());
         } else if (kind_ == "schema") {
             QString error;
-            QVERIFY2(execute(kFile, sql_, &error), qPrintable(error));
+            QVERIFY2(execute(kFile, databaseServer() ? movedAway(sql_, false) : sql_, &error), qPrintable(error));
+        } else if (kind_ == "read-only" && connection_ && connection_->server()) {
+            connection_->server()->exec(QStringLiteral("SET default_transaction_read_only = on"));
         } else if (kind_ == "read-only") {
             QVERIFY(connection_ && connection_->handle());
             QCOMPARE(sqlite3_exec(connection_->handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (kind_ == "server stopped") {
+            QVERIFY(databaseServer()->stopServer());
+        } else if (kind_ == "access revoked") {
+            QString error;
+            QVERIFY2(execute(kFile, "REVOKE ALL ON Users, Vopros, Rezult FROM CURRENT_USER", &error), qPrintable(error));
+        } else if (kind_ == "locked" && databaseServer()) {
+            QVERIFY(connection_);
+            connection_->setBusyTimeout(200);
+            serverLock_.emplace(kFile);
         } else if (kind_ == "locked") {
             QVERIFY(connection_);
             connection_->setBusyTimeout(200);
@@ -139,12 +172,22 @@ public:
         applied_ = false;
         if (kind_ == "missing")
             QFile::rename(moved(), kFile);
+        else if (kind_ == "schema" && databaseServer())
+            execute(kFile, movedAway(sql_, true));
         else if (kind_ == "not a database" || kind_ == "jet" || kind_ == "wrong password" || kind_ == "schema")
             overwrite(kFile, original_);
+        else if (kind_ == "read-only" && connection_->server())
+            connection_->server()->exec(QStringLiteral("SET default_transaction_read_only = off"));
         else if (kind_ == "read-only")
             sqlite3_exec(connection_->handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
-        else if (kind_ == "locked")
+        else if (kind_ == "server stopped")
+            databaseServer()->startServer();
+        else if (kind_ == "access revoked")
+            execute(kFile, "GRANT ALL ON Users, Vopros, Rezult TO CURRENT_USER");
+        else if (kind_ == "locked") {
             other_.reset();
+            serverLock_.reset();
+        }
         if (limited_) {
             setrlimit(RLIMIT_FSIZE, &saved_);
             std::signal(SIGXFSZ, oldSignal_);
@@ -158,21 +201,26 @@ private:
     DbConnection* connection_;
     QByteArray original_;
     std::optional<OtherWriter> other_;
+    std::optional<WriteLockHolder> serverLock_;
     rlimit saved_{};
     void (*oldSignal_)(int) = SIG_DFL;
     bool limited_ = false;
     bool applied_ = false;
 };
 
-// The message each fault is reported with.
+// The message each fault is reported with, as a pattern.
 QString mentionOf(const QString& kind, const QString& sql)
 {
+    if (kind == "server stopped")  // at a new connection, or on the open one
+        return QStringLiteral("Не удалось подключиться к серверу|Нет связи с сервером");
+    if (kind == "access revoked")
+        return QStringLiteral("отказал роли «[^»]+» в доступе");
     if (kind == "missing")
         return QStringLiteral("Не найден файл базы данных");
     if (kind == "not a database")
         return QStringLiteral("не является базой данных курса");
     if (kind == "jet")
-        return QStringLiteral("courseshell-convert Base.mdb");
+        return QStringLiteral("courseshell-convert Base\\.mdb");
     if (kind == "wrong password")
         return QStringLiteral("Неверный пароль");
     if (kind == "schema")
@@ -212,6 +260,15 @@ QLineEdit* typeIntoCell(DBGrid* grid, int row, int column, const QString& text)
 
 int count(const QString& sql) { return scalar(kFile, sql).toInt(); }
 
+// How a fault's message names the database: a fault of the file names the
+// file, any other the database wherever it is. At the start a lock met is
+// the file's: on a server it is only read for the address.
+QString nameIn(const QString& fault, bool atStart = false)
+{
+    static const QStringList ofTheFile{"missing", "not a database", "jet", "wrong password"};
+    return ofTheFile.contains(fault) || (atStart && fault == "locked") ? kFile : databaseMention(kFile);
+}
+
 } // namespace
 
 class FaultsTest : public QObject {
@@ -239,6 +296,10 @@ private slots:
         QTest::newRow("missing field") << "sql" << "ALTER TABLE Users DROP COLUMN \"Group\";" << 1 << "«Group»";
         QTest::newRow("locked past the busy timeout") << "locked" << "" << 1 << "занята";
         QTest::newRow("locked briefly: the start waits") << "locked briefly" << "" << 0 << "";
+        if (databaseServer()) {
+            QTest::newRow("server stopped") << "server stopped" << "" << 1 << "Не удалось подключиться к серверу";
+            QTest::newRow("access revoked") << "access revoked" << "" << 1 << mentionOf("access revoked", {});
+        }
     }
     void startup()
     {
@@ -256,6 +317,11 @@ private slots:
             folder.write(kFile, otherPasswordFile());
         else if (fault != "missing")
             writeSampleDatabase(path, sql);
+        std::optional<Fault> serverFault;
+        if (fault == "server stopped" || fault == "access revoked") {
+            serverFault.emplace(fault, QString(), nullptr);
+            serverFault->apply();
+        }
         const QByteArray before = fileBytes(path);
         std::optional<OtherWriter> other;
         std::thread releaser;
@@ -287,13 +353,15 @@ private slots:
             QCOMPARE(box.caption, QString("Application Error"));
             QCOMPARE(box.icon, QMessageBox::Critical);
             QCOMPARE(box.buttons, QMessageBox::Ok);
-            QVERIFY2(box.text.contains(mention) && box.text.contains("Base.mdb"), qPrintable(box.text));
+            QVERIFY2(box.text.contains(QRegularExpression(mention)) && box.text.contains(nameIn(fault, true)),
+                     qPrintable(box.text));
             QVERIFY(!screens().Form1);  // nothing of the program stays behind
             for (QWidget* w : QApplication::topLevelWidgets())
                 QVERIFY2(!w->isVisible(), w->metaObject()->className());
         }
         QCOMPARE(fileBytes(path), before);
         QVERIFY(!QFile::exists(path + "-journal"));
+        serverFault.reset();
     }
 
     // In a session: the step meets the fault, reports it in the error box,
@@ -303,8 +371,12 @@ private slots:
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("sql");  // for schema faults
+        // On a server the file is read only when a connection is made: its
+        // faults reach sign-in alone, and a full disk is the server's own.
+        const bool onServer = databaseServer();
         const QStringList fileFaults{"missing", "not a database", "jet"};
-        const QStringList connectionFaults{"read-only", "locked", "disk full"};
+        const QStringList connectionFaults = onServer ? QStringList{"read-only", "locked", "server stopped", "access revoked"}
+                                                      : QStringList{"read-only", "locked", "disk full"};
         const struct {
             const char* place;
             const char* dropTable;
@@ -317,16 +389,20 @@ private slots:
         };
         for (const auto& p : places) {
             const QString place = p.place;
-            for (const QString& f : fileFaults)
-                QTest::newRow(qPrintable(place + ": " + f)) << place << f << "";
+            if (!onServer || place == "sign-in")
+                for (const QString& f : fileFaults)
+                    QTest::newRow(qPrintable(place + ": " + f)) << place << f << "";
             if (place == "sign-in")
                 QTest::newRow("sign-in: wrong password") << place << "wrong password" << "";
+            if (place == "sign-in" && onServer)
+                for (const char* f : {"server stopped", "access revoked"})
+                    QTest::newRow(qPrintable(place + ": " + f)) << place << f << "";
             QTest::newRow(qPrintable(place + ": missing table")) << place << "schema" << p.dropTable;
             QTest::newRow(qPrintable(place + ": missing field")) << place << "schema" << p.dropColumn;
             // Sign-in only reads; its new connection waits the full busy time.
             if (place != "sign-in")
                 for (const QString& f : connectionFaults)
-                    QTest::newRow(qPrintable(place + ": " + f)) << place << f << "";
+                    QTest::newRow(qPrintable(place + ": " + f)) << place << QString(f) << "";
         }
     }
     void midSession()
@@ -392,7 +468,8 @@ private slots:
         QTRY_COMPARE(answers.boxes().size(), size_t(1));
         const BoxRecord box = answers.boxes()[0];
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.contains(mentionOf(fault, sql)) && box.text.contains("Base.mdb"), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QRegularExpression(mentionOf(fault, sql))) && box.text.contains(nameIn(fault)),
+                 qPrintable(box.text));
         QTest::qWait(20);
         QCOMPARE(answers.boxes().size(), size_t(1));  // reported once
         QCOMPARE(f.bytes(), faulted);
@@ -421,7 +498,7 @@ private slots:
         QTRY_VERIFY(stored());
         for (const BoxRecord& b : answers.boxes())
             QVERIFY2(b.icon != QMessageBox::Critical, qPrintable(b.text));
-        QCOMPARE(scalar(kFile, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(integrityOf(kFile), QString("ok"));
     }
 };
 
