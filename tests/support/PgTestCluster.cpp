@@ -134,7 +134,7 @@ bool PgTestCluster::start()
         port_ = freePort();
         const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=%2 "
                                                "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
-                                               "-c max_connections=120 -c shared_buffers=16MB")
+                                               "-c max_connections=250 -c shared_buffers=16MB")
                                     .arg(port_)
                                     .arg(shellQuoted(dir_->path()));
         if (run(QStringLiteral("pg_ctl"), {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"),
