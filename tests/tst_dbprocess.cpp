@@ -1,8 +1,9 @@
 // Other processes on the same course database: concurrent writers lose no
 // row and surface no error, up to a lab's workstations storing results and
-// registrations at the same moment (the figures of each run are printed); a writer killed mid-write loses nothing it
-// confirmed and leaves no half row; a full disk refuses the write and leaves
-// the file whole. Built with COURSE_DB_ON_SERVER, the same on a server.
+// registrations at the same moment (each run prints its figures); a writer
+// killed mid-write loses nothing it confirmed and leaves no half row; a full
+// disk refuses the write and leaves the file whole. Built with
+// COURSE_DB_ON_SERVER, the same on a server.
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
