@@ -1,26 +1,50 @@
 // A second program on the course database, for the tests that need other
 // processes writing into the same file.
 //   db_writer insert <folder> <tag> <count>   results rows user=<tag>, result=1..count
+//   db_writer register <folder> <tag> <count> registers users <tag>-1..<tag>-count
+//       as the registration screen does, on one connection
 //   db_writer fill <folder> <max file bytes>  questions until the disk is "full"
 //   db_writer session <folder> <tag> <count>  per iteration i, as the screens
 //       do it: registers user <tag>-<i> (Users insert, fields, post) and
 //       stores that user's result i (Rezult insert, user/result/datatest,
 //       post). Prints "ready" once the database is open, then "user <tag>-<i>"
 //       and "result <tag>-<i>" each as soon as post() has returned.
+// With "together" after the count, insert and register open the database,
+// print "ready <tag>" and write nothing until their stdin is closed: a test
+// starts many, waits until every one is ready, and lets them go at once.
 #include "testing/CourseDatabase.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <csignal>
+#include <stdexcept>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
 
-int insertResults(const QString& tag, int count)
+// A line on stdout the moment it is true: a killed writer's last word.
+void confirm(const char* what, const QString& login)
+{
+    std::printf("%s %s\n", what, login.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Says the database is open, then waits for the starter's signal: its end
+// of our stdin closing.
+void waitForStart(const QString& tag)
+{
+    confirm("ready", tag);
+    while (std::fgetc(stdin) != EOF) {
+    }
+}
+
+int insertResults(const QString& tag, int count, bool together)
 {
     QObject owner;
     TestingData data = openTestingData(&owner);
+    if (together)
+        waitForStart(tag);
     for (int i = 1; i <= count; ++i) {
         data.results->append();
         data.results->setValue("user", tag);
@@ -31,11 +55,34 @@ int insertResults(const QString& tag, int count)
     return 0;
 }
 
-// A line on stdout the moment it is true: a killed writer's last word.
-void confirm(const char* what, const QString& login)
+// The registration screen's store of a new user: the login it checked is
+// not yet in its snapshot, then the row.
+void registerUser(Dataset* users, const QString& login)
 {
-    std::printf("%s %s\n", what, login.toUtf8().constData());
-    std::fflush(stdout);
+    if (users->lookup("Login", login, "Login").isValid())
+        throw std::runtime_error("login already there: " + login.toStdString());
+    users->insert();
+    users->setValue("Login", login);
+    users->setValue("Password", QStringLiteral("пароль-") + login);
+    users->setValue("Fam", QStringLiteral("Фамилия"));
+    users->setValue("Imya", QStringLiteral("Имя"));
+    users->setValue("Otch", QStringLiteral("Отчество"));
+    users->setValue("Group", QStringLiteral("Группа"));
+    users->post();
+}
+
+int registerUsers(const QString& tag, int count, bool together)
+{
+    QObject owner;
+    RegistrationData registration = openRegistrationData(&owner);
+    if (together)
+        waitForStart(tag);
+    for (int i = 1; i <= count; ++i) {
+        const QString login = QStringLiteral("%1-%2").arg(tag).arg(i);
+        registerUser(registration.users, login);
+        confirm("user", login);
+    }
+    return 0;
 }
 
 int runSessions(const QString& tag, int count)
@@ -45,15 +92,7 @@ int runSessions(const QString& tag, int count)
     confirm("ready", tag);
     for (int i = 1; i <= count; ++i) {
         const QString login = QStringLiteral("%1-%2").arg(tag).arg(i);
-        Dataset* users = registration.users;
-        users->insert();
-        users->setValue("Login", login);
-        users->setValue("Password", QStringLiteral("пароль-") + login);
-        users->setValue("Fam", QStringLiteral("Фамилия"));
-        users->setValue("Imya", QStringLiteral("Имя"));
-        users->setValue("Otch", QStringLiteral("Отчество"));
-        users->setValue("Group", QStringLiteral("Группа"));
-        users->post();
+        registerUser(registration.users, login);
         confirm("user", login);
 
         // Signing in opens the testing screen's datasets anew each time.
@@ -103,8 +142,11 @@ int main(int argc, char** argv)
         return 2;
     QDir::setCurrent(args[2]);
     try {
-        if (args[1] == "insert" && args.size() == 5)
-            return insertResults(args[3], args[4].toInt());
+        const bool together = args.size() == 6 && args[5] == "together";
+        if (args[1] == "insert" && (args.size() == 5 || together))
+            return insertResults(args[3], args[4].toInt(), together);
+        if (args[1] == "register" && (args.size() == 5 || together))
+            return registerUsers(args[3], args[4].toInt(), together);
         if (args[1] == "session" && args.size() == 5)
             return runSessions(args[3], args[4].toInt());
         if (args[1] == "fill")

@@ -1,45 +1,105 @@
 // Other processes on the same course database: concurrent writers lose no
-// row and surface no error; a writer killed mid-write loses nothing it
-// confirmed and leaves no half row; a full disk refuses the write and leaves
-// the file whole. Built with COURSE_DB_ON_SERVER, the same on a server.
+// row and surface no error, up to a lab's workstations storing results and
+// registrations at the same moment (each run prints its figures); a writer
+// killed mid-write loses nothing it confirmed and leaves no half row; a full
+// disk refuses the write and leaves the file whole. Built with
+// COURSE_DB_ON_SERVER, the same on a server.
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 #include "platform/db/DatabaseError.h"
 #include "testing/CourseDatabase.h"
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <sys/resource.h>
 
 namespace {
 
-// Starts one db_writer per argument list, all at once, and waits for each:
-// every one must end well with nothing on stderr. Their stdout, in order.
-QList<QByteArray> runWriters(const QList<QStringList>& arguments)
+// How long the writers of one case may take in all, well inside the
+// suite's time.
+constexpr int kWritersDeadlineMs = 150000;
+
+// A load run's times: how long the writers took to open the database and
+// be ready, and from the moment they were let go until the last one ended.
+struct LoadTimes {
+    double readySeconds = 0;
+    double writeSeconds = 0;
+};
+
+// Each writer holds three pipes: a couple of hundred of them need more open
+// files than a login shell's usual 1024.
+void allowManyPipes()
 {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+// Starts one db_writer per argument list, all at once, and waits for each:
+// every one must end well with nothing on stderr. Writers told "together"
+// are let go only once every one of them has opened the database and said
+// so, and `times` tells how long that and the writing took. Their stdout,
+// in order.
+QList<QByteArray> runWriters(const QList<QStringList>& arguments, LoadTimes* times = nullptr)
+{
+    allowManyPipes();
+    const QDeadlineTimer deadline(kWritersDeadlineMs);
+    QElapsedTimer clock;
+    clock.start();
     std::vector<std::unique_ptr<QProcess>> writers;
     for (const QStringList& args : arguments) {
         auto p = std::make_unique<QProcess>();
         p->start(DB_WRITER, args);
         writers.push_back(std::move(p));
     }
+    const auto failed = [](QProcess& p, const char* what, const QByteArray& err) {
+        QTest::qFail(qPrintable(QString("writer %1 %2 (exit %3): %4")
+                                    .arg(p.arguments().value(2), what)
+                                    .arg(p.exitCode())
+                                    .arg(QString::fromUtf8(err))),
+                     __FILE__, __LINE__);
+    };
+    for (auto& p : writers) {
+        if (p->arguments().last() != "together")
+            continue;
+        while (!p->canReadLine())
+            if (!p->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                failed(*p, "never got ready", p->readAllStandardError());
+                return {};
+            }
+    }
+    if (times)
+        times->readySeconds = clock.restart() / 1000.0;
+    for (auto& p : writers)
+        p->closeWriteChannel();
     QList<QByteArray> out;
     for (auto& p : writers) {
-        if (!p->waitForFinished(240000)) {
-            QTest::qFail("a writer did not finish", __FILE__, __LINE__);
+        if (!p->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            failed(*p, "did not finish", p->readAllStandardError());
             return {};
         }
         const QByteArray err = p->readAllStandardError();
         if (!err.isEmpty() || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-            QTest::qFail(qPrintable(QString("writer %1 failed (exit %2): %3")
-                                        .arg(p->arguments().value(2)).arg(p->exitCode()).arg(QString::fromUtf8(err))),
-                         __FILE__, __LINE__);
+            failed(*p, "failed", err);
             return {};
         }
         out.append(p->readAllStandardOutput());
     }
+    if (times)
+        times->writeSeconds = clock.elapsed() / 1000.0;
     return out;
+}
+
+QString engineName()
+{
+    return databaseServer() ? QStringLiteral("server") : QStringLiteral("file");
 }
 
 // A rollback journal that the next open must play back: one whose header
@@ -69,21 +129,113 @@ QList<QVariantMap> datasetRows(Dataset* ds)
 class DbProcessTest : public QObject {
     Q_OBJECT
 private slots:
-    void concurrentWritersStoreEveryRowOnce()
+    // A lab's workstations storing results at the same moment, each its own
+    // process and connection: every result stored exactly once, none lost,
+    // and no workstation told of an error.
+    void resultsFromManyWorkstationsAtOnce_data()
     {
+        QTest::addColumn<int>("workstations");
+        QTest::addColumn<int>("results");
+        QTest::newRow("4 workstations, 100 results each") << 4 << 100;
+        QTest::newRow("32 workstations, 50 results each") << 32 << 50;
+    }
+
+    void resultsFromManyWorkstationsAtOnce()
+    {
+        QFETCH(int, workstations);
+        QFETCH(int, results);
         CourseFolder folder;
         const QString path = folder.file("Base.mdb");
         writeSampleDatabase(path, "DELETE FROM Rezult;");
-        constexpr int kWriters = 4;
-        constexpr int kRows = 100;
         QList<QStringList> arguments;
-        for (int w = 0; w < kWriters; ++w)
-            arguments.append({"insert", folder.path(), QString("writer%1").arg(w), QString::number(kRows)});
-        runWriters(arguments);
+        for (int w = 0; w < workstations; ++w)
+            arguments.append({"insert", folder.path(), QString("ws%1").arg(w), QString::number(results), "together"});
+        LoadTimes times;
+        runWriters(arguments, &times);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(scalar(path, "SELECT count(*) FROM Rezult").toInt(), kWriters * kRows);
-        QCOMPARE(scalar(path, "SELECT count(DISTINCT user || '/' || result) FROM Rezult").toInt(), kWriters * kRows);
+
+        QHash<QString, QList<int>> stored;
+        const QList<QStringList> rows = queryRows(path, "SELECT user, result FROM Rezult");
+        for (const QStringList& r : rows)
+            stored[r[0]].append(r[1].toInt());
+        int lost = 0, duplicated = 0;
+        for (int w = 0; w < workstations; ++w) {
+            const QList<int> numbers = stored.take(QString("ws%1").arg(w));
+            for (int i = 1; i <= results; ++i) {
+                const qsizetype n = numbers.count(i);
+                lost += n == 0;
+                duplicated += qMax<qsizetype>(0, n - 1);
+            }
+            for (int i : numbers)
+                QVERIFY2(i >= 1 && i <= results, qPrintable(QString("ws%1 stored result %2").arg(w).arg(i)));
+        }
+        qInfo("%s on the %s: %lld rows in %.2f s (all ready after %.2f s); %d lost, %d duplicated, 0 errors",
+              QTest::currentDataTag(), qPrintable(engineName()), qlonglong(rows.size()), times.writeSeconds,
+              times.readySeconds, lost, duplicated);
+        QCOMPARE(lost, 0);
+        QCOMPARE(duplicated, 0);
+        QVERIFY2(stored.isEmpty(), qPrintable("results of nobody: " + stored.keys().join(", ")));
+        QCOMPARE(integrityOf(path), QString("ok"));
+    }
+
+    // Students registering on every workstation at the same moment, each
+    // with a login of their own: every one stored exactly once and whole,
+    // and the users that were there before untouched.
+    void registrationsAtOnce_data()
+    {
+        QTest::addColumn<int>("workstations");
+        QTest::addColumn<int>("registrations");
+        QTest::newRow("200 workstations, 1 registration each") << 200 << 1;
+        QTest::newRow("40 workstations, 5 registrations each") << 40 << 5;
+    }
+
+    void registrationsAtOnce()
+    {
+        QFETCH(int, workstations);
+        QFETCH(int, registrations);
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeSampleDatabase(path);
+        const QString allUsers = "SELECT Login, Password, Fam, Imya, Otch, \"Group\" FROM Users ORDER BY Login";
+        const QList<QStringList> before = queryRows(path, allUsers);
+        QVERIFY(!before.isEmpty());
+        QList<QStringList> arguments;
+        QSet<QString> expected;
+        for (int w = 0; w < workstations; ++w) {
+            const QString tag = QString("lab%1").arg(w);
+            arguments.append({"register", folder.path(), tag, QString::number(registrations), "together"});
+            for (int i = 1; i <= registrations; ++i)
+                expected.insert(QString("%1-%2").arg(tag).arg(i));
+        }
+        LoadTimes times;
+        const QList<QByteArray> out = runWriters(arguments, &times);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QByteArray& o : out)
+            QCOMPARE(o.count("\nuser "), registrations);
+
+        QList<QStringList> others;
+        QSet<QString> users;
+        int duplicated = 0;
+        const QList<QStringList> rows = queryRows(path, allUsers);
+        for (const QStringList& u : rows) {
+            if (!expected.contains(u[0])) {
+                others.append(u);
+                continue;
+            }
+            if (users.contains(u[0]))
+                ++duplicated;
+            users.insert(u[0]);
+            QCOMPARE(u.mid(1), (QStringList{"пароль-" + u[0], "Фамилия", "Имя", "Отчество", "Группа"}));
+        }
+        const qsizetype lost = expected.size() - users.size();
+        qInfo("%s on the %s: %lld users stored in %.2f s (all ready after %.2f s); %lld lost, %d duplicated, 0 errors",
+              QTest::currentDataTag(), qPrintable(engineName()), qlonglong(users.size()), times.writeSeconds,
+              times.readySeconds, qlonglong(lost), duplicated);
+        QCOMPARE(lost, qsizetype(0));
+        QCOMPARE(duplicated, 0);
+        QCOMPARE(others, before);
         QCOMPARE(integrityOf(path), QString("ok"));
     }
 

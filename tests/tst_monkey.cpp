@@ -10,6 +10,8 @@
 //                  runs, so that a crash names the action that caused it
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
+#include "testing/CourseDatabase.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestingCourse.h"
 #include "tests/support/ViewerDriver.h"
@@ -116,6 +118,8 @@ public:
     qint64 stranded() const { return stranded_; }
     qint64 modalsClosed() const { return modalsClosed_; }
     const QMap<QString, qint64>& perWindow() const { return perWindow_; }
+    // The message boxes answered, by title and text.
+    const QMap<QString, qint64>& messages() const { return messages_; }
 
 private:
     void step()
@@ -128,6 +132,10 @@ private:
         // modal window runs its own event loop, and the run goes on in it.
         QTimer::singleShot(0, this, [this] { step(); });
         ++sent_;
+        // Modal windows are counted out in actions, not only by the clock:
+        // steps come far faster than the answerer's timer, and a box left
+        // up would swallow every action sent to the windows behind it.
+        answerModals();
 
         if (sent_ % kJumpEvery == 0 && !QApplication::activeModalWidget())
             jump();
@@ -277,6 +285,7 @@ private:
         ++modalsClosed_;
         openModal_.clear();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages_[box->windowTitle() + QStringLiteral(": ") + box->text()]++;
             QAbstractButton* answer = box->button(QMessageBox::Cancel);
             if (!answer)
                 answer = box->escapeButton();
@@ -317,6 +326,7 @@ private:
     QString lastAction_;
     QString failure_;
     QMap<QString, qint64> perWindow_;
+    QMap<QString, qint64> messages_;
 };
 
 } // namespace
@@ -342,11 +352,30 @@ private slots:
               monkey.sent(), seconds, monkey.sent() / qMax(seconds, 0.001), monkey.modalsClosed(), monkey.stranded());
         for (auto it = monkey.perWindow().begin(); it != monkey.perWindow().end(); ++it)
             qInfo("monkey:   %-24s %lld", qPrintable(it.key()), it.value());
+        for (auto it = monkey.messages().begin(); it != monkey.messages().end(); ++it)
+            qInfo("monkey:   %5lld x %s", it.value(), qPrintable(it.key().left(300)));
         QVERIFY2(ok, qPrintable(failure));
         QCOMPARE(monkey.sent(), events);
         QCOMPARE(monkey.stranded(), qint64(0));
         // Still a working program: the menu comes back and answers.
         QVERIFY(!screens().Form1->exiting());
+        // Whatever was stored, edited or deleted on the way left the course
+        // database whole, on the file as on a server.
+        QCOMPARE(integrityOf(course.database()), QString("ok"));
+        // Every row stored reads back through the screens' own datasets.
+        try {
+            QObject owner;
+            const QList<std::pair<const char*, Dataset*>> tables{
+                {"Users", openUsersEditorData(&owner).users},
+                {"Vopros", openQuestionEditorData(&owner).questions},
+                {"Rezult", openTestingData(&owner).results},
+            };
+            for (const auto& [table, rows] : tables)
+                QCOMPARE(rows->recordCount(),
+                         scalar(course.database(), QString("SELECT count(*) FROM %1").arg(table)).toInt());
+        } catch (const DatabaseError& e) {
+            QFAIL(qPrintable("the stored rows do not read back: " + e.message()));
+        }
     }
 };
 

@@ -164,6 +164,33 @@ private slots:
         QVERIFY2(a != b, qPrintable(a));
     }
 
+    // Every screen and every sign-in's testing screen has a connection of
+    // its own; on a server they are one session of the program, so that a
+    // lab's workstations do not each take several of the server's
+    // connections, nor one more per testing screen left open.
+    void oneServerSessionForAllScreens()
+    {
+        if (!databaseServer())
+            QSKIP("a course in a file has no server sessions");
+        QCOMPARE(programSessions(course->database()), 1);
+        for (const QString& login : QStringList{"student", "Ivanov", "student"}) {
+            TForm13* screen = signIn(login, login == "Ivanov" ? "Secret" : "student");
+            QVERIFY(waitForStep(screen));
+            QVERIFY(screen->isVisible());
+            // Left open and hidden, as going back to the menu without
+            // closing it leaves it.
+            screen->hide();
+        }
+        QCOMPARE(programSessions(course->database()), 1);
+        // The screens still read and store through it.
+        const auto boxes = registerUser({"Sidorov", "pw", "Сидоров", "Сидор", "Сидорович", "ИТ-1"});
+        QCOMPARE(boxes.size(), size_t(1));
+        QCOMPARE(boxes[0].text, QString("Вы успешно зарегистрированы!"));
+        QCOMPARE(scalar(course->database(), "SELECT Fam FROM Users WHERE Login = 'Sidorov'").toString(),
+                 QString("Сидоров"));
+        QCOMPARE(programSessions(course->database()), 1);
+    }
+
     void registrationStoresEveryFieldCutToItsSize()
     {
         const QString login = QString(300, QChar(u'л'));

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <utility>
 
 namespace {
@@ -22,6 +23,26 @@ bool modeIsReadOnly(const QString& mode)
 {
     const QString m = mode.toLower();
     return m.contains(QLatin1String("read")) && !m.contains(QLatin1String("write"));
+}
+
+// The program's session with a server database, made when the first
+// connection to it opens and ended when the last one closes.
+std::shared_ptr<PgSession> sharedSession(const ServerAddress& address, const QString& password, bool readOnly,
+                                         int lockMs)
+{
+    static std::map<QString, std::weak_ptr<PgSession>> sessions;
+    const QString key = address.toUri() + QLatin1Char('\n') + password + QLatin1Char('\n')
+                        + QLatin1Char(readOnly ? 'r' : 'w');
+    for (auto it = sessions.begin(); it != sessions.end();)
+        it = it->second.expired() ? sessions.erase(it) : std::next(it);
+    if (std::shared_ptr<PgSession> session = sessions[key].lock())
+        return session;
+    auto session = std::make_shared<PgSession>(address);
+    session->setLockTimeout(lockMs);
+    session->setReadOnly(readOnly);
+    session->connect(password);
+    sessions[key] = session;
+    return session;
 }
 
 } // namespace
@@ -46,8 +67,19 @@ QString DbConnection::fileName() const
 void DbConnection::setBusyTimeout(int ms)
 {
     busyMs_ = ms;
-    if (server_)
-        server_->setLockTimeout(ms);
+}
+
+PgSession* DbConnection::server() const
+{
+    if (server_ && server_->lockTimeout() != busyMs_) {
+        try {
+            server_->setLockTimeout(busyMs_);
+        } catch (const DatabaseError&) {
+            // The session is lost: the next statement says so, and a new
+            // connection is made with this wait.
+        }
+    }
+    return server_.get();
 }
 
 QString DbConnection::databaseName() const
@@ -142,11 +174,7 @@ void DbConnection::connectServer(const QString& address, const QString& password
     } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("Файл «%1»: %2").arg(path_, e.message()), DatabaseError::Kind::NotADatabase);
     }
-    auto session = std::make_unique<PgSession>(a);
-    session->setLockTimeout(busyMs_);
-    session->setReadOnly(readOnly_);
-    session->connect(password);
-    server_ = std::move(session);
+    server_ = sharedSession(a, password, readOnly_, busyMs_);
 }
 
 QString DbConnection::checkPassword(const QString& password)

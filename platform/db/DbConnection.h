@@ -10,7 +10,12 @@
 // database on a PostgreSQL server (a "server" row in its metadata table,
 // behind the same password). Opening such a file connects to the server,
 // with the course's database password as the role's password when the
-// address holds none; the datasets then read and store there.
+// address holds none; the datasets then read and store there. Every screen
+// has a connection of its own and a lab's server would otherwise hold
+// several per workstation (more than a default server accepts from 30
+// workstations), so the connections of one program share one session per
+// server database. Nothing tells them apart: each write's transaction ends
+// within the call that began it, and each dataset reads its own snapshot.
 #include "platform/core/ConnectionString.h"
 #include "platform/db/DatabaseError.h"
 #include <QList>
@@ -45,8 +50,10 @@ public:
     bool readOnly() const { return readOnly_; }
     // The file engine's handle; null when the course is on a server.
     sqlite3* handle() const { return handle_; }
-    // The server session when the course is on a server, else null.
-    PgSession* server() const { return server_.get(); }
+    // The server session when the course is on a server, else null. The
+    // connections of one program to the same server database share one
+    // session; it waits for locks as long as the connection asking for it.
+    PgSession* server() const;
     // Where the course database is, as messages name it: the file's path,
     // or the server's host:port/database.
     QString databaseName() const;
@@ -75,6 +82,6 @@ private:
     int busyMs_ = 15000;
     qint64 busySince_ = 0;  // steady clock, ms: when the current wait began
     sqlite3* handle_ = nullptr;
-    std::unique_ptr<PgSession> server_;
+    std::shared_ptr<PgSession> server_;
     QList<Dataset*> datasets_;
 };

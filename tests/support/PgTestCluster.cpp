@@ -157,7 +157,7 @@ bool PgTestCluster::launch()
                               ? QStringLiteral("-c fsync=off -c synchronous_commit=off -c full_page_writes=off ")
                               : QString();
     const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=%2 %3"
-                                           "-c max_connections=120 -c shared_buffers=16MB")
+                                           "-c max_connections=250 -c shared_buffers=16MB")
                                 .arg(port_)
                                 .arg(shellQuoted(dir_->path()), quick);
     QString out;

@@ -252,6 +252,22 @@ QString integrityOf(const QString& path)
     }
 }
 
+int programSessions(const QString& path)
+{
+    if (!server || addressIn(path).isEmpty())
+        return -1;
+    try {
+        return adminSession(path)
+            ->exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                  "AND application_name = 'courseshell' AND pid <> pg_backend_pid()"))
+            .text(0, 0)
+            .toInt();
+    } catch (const DatabaseError& e) {
+        qWarning("sessions on the server: %s", qPrintable(e.message()));
+        return -1;
+    }
+}
+
 bool refuseInserts(const QString& path, const QString& table, const QString& message)
 {
     if (server && !addressIn(path).isEmpty())

@@ -39,6 +39,10 @@ QString databaseMention(const QString& path);
 // integrity check, or on a server every course table read whole.
 QString integrityOf(const QString& path);
 
+// How many sessions the program holds with the server database of `path`
+// now; -1 when the course is in a file.
+int programSessions(const QString& path);
+
 // From now on the engine refuses every new row of `table` with `message`,
 // until allowInserts().
 bool refuseInserts(const QString& path, const QString& table, const QString& message);

@@ -2,6 +2,7 @@
 // main() for the suites: the program's own application object, offscreen.
 #include "platform/ui/ShellApplication.h"
 #include "tests/support/TestDatabase.h"
+#include <QFontDatabase>
 #include <QTest>
 
 // Built with COURSE_DB_ON_SERVER, a suite runs on a throwaway PostgreSQL
@@ -26,6 +27,9 @@
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                 \
         ShellApplication::prepare();                                 \
         ShellApplication app(argc, argv);                            \
+        /* The fonts are read in a thread that reads the environment  \
+           too: the suites change it (PATH) only once that is done. */ \
+        QFontDatabase::families();                                   \
         SHELL_TEST_DATABASE_SERVER                                   \
         enterSampleCourse();                                         \
         TestClass tc;                                                \
