@@ -652,6 +652,7 @@ private slots:
         a.port = relay.port();
         PgSession s(a);
         s.connect({});
+        s.setLockTimeout(300);
         QString out;
         QVERIFY2(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
                                                "WHERE datname = '%1' AND pid <> pg_backend_pid()")
@@ -659,6 +660,8 @@ private slots:
                                 "postgres", &out),
                  qPrintable(out));
         QCOMPARE(s.exec("SELECT 1").text(0, 0), QString("1"));
+        // The new connection waits for locks as the lost one did.
+        QCOMPARE(s.exec("SHOW lock_timeout").text(0, 0), QString("300ms"));
 
         relay.cutBefore("SELECT 2");
         try {

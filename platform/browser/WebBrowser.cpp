@@ -256,11 +256,12 @@ void WebBrowser::renderForPreview(QPrinter* printer, QWidget* preview)
     });
     QTimer::singleShot(kPreviewRenderTimeoutMs, &loop, &QEventLoop::quit);
     // Clicks on the preview while the engine draws into its printer re-enter
-    // Qt's preview and crash it: the preview takes no input until then.
+    // Qt's preview and crash it: the preview takes no input until then, and
+    // no other window either (input waits until the pages are drawn).
     preview->setEnabled(false);
     view_->print(printer);
     if (!done)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(finished);
     preview->setEnabled(true);
 }

@@ -90,6 +90,7 @@ void PgSession::connect(const QString& password)
                      pw = (address_.hasPassword ? address_.password : password).toUtf8();
     // Given as the session's options, the settings hold again when a lost
     // connection is made anew. Dates and times are exchanged as ISO text.
+    connectLockMs_ = lockMs_;
     const QByteArray options = QStringLiteral("-c datestyle=ISO,YMD -c lock_timeout=%1%2")
                                    .arg(qMax(1, lockMs_))
                                    .arg(readOnly_ ? QStringLiteral(" -c default_transaction_read_only=on") : QString())
@@ -118,9 +119,10 @@ void PgSession::connect(const QString& password)
 
 void PgSession::setLockTimeout(int ms)
 {
-    lockMs_ = ms;
+    // Held only once the server has it: a failed SET leaves the old wait.
     if (connected())
         exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)));
+    lockMs_ = ms;
 }
 
 void PgSession::reconnectIfLost(const QString& what, bool writing)
@@ -134,16 +136,23 @@ void PgSession::reconnectIfLost(const QString& what, bool writing)
                         && socketReadable(PQsocket(conn_));
          ++reads)
         PQconsumeInput(conn_);
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-        origins_.clear();
-        PQreset(conn_);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            throw errorFor(QStringLiteral("08006"), connectionError(), what, writing);
-        if (lockMs_ != 15000)
-            PQclear(PQexec(conn_, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockMs_)).toUtf8().constData()));
-    }
+    if (PQstatus(conn_) == CONNECTION_BAD && !reset())
+        throw errorFor(QStringLiteral("08006"), connectionError(), what, writing);
     if (inDoubt_ && settle(true) == Outcome::Unknown)
         throw errorFor(QStringLiteral("08006"), connectionError(), what, writing);
+}
+
+bool PgSession::reset()
+{
+    origins_.clear();
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    // The connection is made again with the options of the first one; the
+    // wait set since then is set again.
+    if (lockMs_ != connectLockMs_)
+        PQclear(PQexec(conn_, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockMs_)).toUtf8().constData()));
+    return true;
 }
 
 QString PgSession::connectionError() const
@@ -192,12 +201,8 @@ PgSession::Outcome PgSession::settle(bool takeBack)
     // Long enough for a session the server has not yet seen gone to be
     // ended, short enough not to hold the screen.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            origins_.clear();
-            PQreset(conn_);
-            if (PQstatus(conn_) != CONNECTION_OK)
-                return Outcome::Unknown;
-        }
+        if (PQstatus(conn_) != CONNECTION_OK && !reset())
+            return Outcome::Unknown;
         const QVariantList statusParams = xid;
         const PgResult status = send(QStringLiteral("SELECT txid_status($1::bigint)"), &statusParams);
         if (!status.ok() || status.rows() != 1)

@@ -119,6 +119,8 @@ private:
     // doubt is settled first.
     void reconnectIfLost(const QString& what, bool writing);
     QString connectionError() const;
+    // Connects again as before; false when the server does not answer.
+    bool reset();
 
     ServerAddress address_;
     QString fallbackPassword_;
@@ -129,5 +131,6 @@ private:
     Write open_;
     std::optional<Write> inDoubt_;
     int lockMs_ = 15000;
+    int connectLockMs_ = 15000;  // the wait the connection's options carry
     bool readOnly_ = false;
 };
