@@ -39,19 +39,24 @@ void waitForStart(const QString& tag)
     }
 }
 
+// The testing screen's store of a finished test.
+void storeResult(Dataset* results, const QString& user, int result)
+{
+    results->insert();
+    results->setValue("user", user);
+    results->setValue("result", QString::number(result));
+    results->setValue("datatest", QDateTime::currentDateTime());
+    results->post();
+}
+
 int insertResults(const QString& tag, int count, bool together)
 {
     QObject owner;
     TestingData data = openTestingData(&owner);
     if (together)
         waitForStart(tag);
-    for (int i = 1; i <= count; ++i) {
-        data.results->append();
-        data.results->setValue("user", tag);
-        data.results->setValue("result", QString::number(i));
-        data.results->setValue("datatest", QDateTime::currentDateTime());
-        data.results->post();
-    }
+    for (int i = 1; i <= count; ++i)
+        storeResult(data.results, tag, i);
     return 0;
 }
 
@@ -98,11 +103,7 @@ int runSessions(const QString& tag, int count)
         // Signing in opens the testing screen's datasets anew each time.
         QObject session;
         TestingData testing = openTestingData(&session);
-        testing.results->insert();
-        testing.results->setValue("user", login);
-        testing.results->setValue("result", QString::number(i));
-        testing.results->setValue("datatest", QDateTime::currentDateTime());
-        testing.results->post();
+        storeResult(testing.results, login, i);
         confirm("result", login);
     }
     return 0;

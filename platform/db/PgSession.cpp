@@ -203,8 +203,7 @@ PgSession::Outcome PgSession::settle(bool takeBack)
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (PQstatus(conn_) != CONNECTION_OK && !reset())
             return Outcome::Unknown;
-        const QVariantList statusParams = xid;
-        const PgResult status = send(QStringLiteral("SELECT txid_status($1::bigint)"), &statusParams);
+        const PgResult status = send(QStringLiteral("SELECT txid_status($1::bigint)"), &xid);
         if (!status.ok() || status.rows() != 1)
             return Outcome::Unknown;
         const QString answer = status.text(0, 0);

@@ -92,7 +92,6 @@ public:
     void rollback();
     // A statement that takes back a part of the open write.
     void noteUndo(const QString& sql, const QVariantList& params);
-    bool inDoubt() const { return inDoubt_.has_value(); }
 
 private:
     enum class Outcome { Committed, Aborted, Unknown };

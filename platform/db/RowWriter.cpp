@@ -19,17 +19,21 @@ int step(const RowTarget& target, SqliteStatement& st)
 
 } // namespace
 
-void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
-               const QVariantList& values, qint64 rowid, const QVariantList& read)
+DatabaseError rowChangedMeanwhile(const RowTarget& target)
 {
-    if (changed.empty())
-        return;
-    if (target.connection->server()) {
-        WriteTransaction write(target.connection, target.name);
-        updateServerRow(target, fields, changed, values, rowid, read);
-        write.commit();
-        return;
-    }
+    return DatabaseError(QStringLiteral("Запись таблицы «%1» базы данных «%2» не найдена: её удалили или "
+                                        "изменили после того, как таблица была прочитана; изменения "
+                                        "не сохранены")
+                             .arg(target.name, target.connection->databaseName()),
+                         DatabaseError::Kind::RowMissing);
+}
+
+namespace {
+
+// The changed fields of one row inside the open transaction `write`.
+void updateWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                  const std::vector<int>& changed, const QVariantList& values, qint64 rowid, const QVariantList& read)
+{
     // Optimistic locking: a text column changed here must still hold what
     // was read, or someone else's edit of it would be lost.
     QStringList sets, checks;
@@ -41,7 +45,6 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
             checked.push_back(i);
         }
     }
-    WriteTransaction write(target.connection, target.name);
     {
         SqliteStatement st(write.handle(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
                                                .arg(quoteIdentifier(target.table), sets.join(QStringLiteral(", ")),
@@ -55,15 +58,8 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
         step(target, st);
     }
     if (sqlite3_changes(write.handle()) == 0)
-        throw DatabaseError(QStringLiteral("Запись таблицы «%1» базы данных «%2» не найдена: её удалили или "
-                                           "изменили после того, как таблица была прочитана; изменения "
-                                           "не сохранены")
-                                .arg(target.name, target.connection->filePath()),
-                            DatabaseError::Kind::RowMissing);
-    write.commit();
+        throw rowChangedMeanwhile(target);
 }
-
-namespace {
 
 // One new row inside the open transaction `write`; `stored` gets it as the
 // engine stored it, with the counter it assigned.
@@ -100,6 +96,19 @@ qint64 insertWithin(WriteTransaction& write, const RowTarget& target, const QLis
 }
 
 } // namespace
+
+void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
+               const QVariantList& values, qint64 rowid, const QVariantList& read)
+{
+    if (changed.empty())
+        return;
+    WriteTransaction write(target.connection, target.name);
+    if (target.connection->server())
+        updateServerRow(target, fields, changed, values, rowid, read);
+    else
+        updateWithin(write, target, fields, changed, values, rowid, read);
+    write.commit();
+}
 
 qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                  const QVariantList& values, QVariantList& stored)

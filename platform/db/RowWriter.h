@@ -4,6 +4,7 @@
 // changed or deleted it meanwhile), a new row (read back with the counter
 // the engine gave it), or the deletion of a row. Values reach the engine
 // only as bound parameters.
+#include "platform/db/DatabaseError.h"
 #include "platform/db/DbField.h"
 #include <QVariantList>
 #include <vector>
@@ -28,3 +29,6 @@ qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const s
 std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldDef>& fields,
                                      const std::vector<int>& changed, const std::vector<QVariantList>& rows);
 void deleteRow(const RowTarget& target, qint64 rowid);
+// The refusal of an edit whose row another connection deleted or changed
+// since it was read.
+DatabaseError rowChangedMeanwhile(const RowTarget& target);

@@ -155,8 +155,6 @@ QString readServerSnapshot(DbConnection& c, const SnapshotSource& source, const 
 void updateServerRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                      const QVariantList& values, qint64 rowid, const QVariantList& read)
 {
-    if (changed.empty())
-        return;
     PgSession& s = sessionOf(*target.connection);
     // Optimistic locking: a text column changed here must still hold what
     // was read, or someone else's edit of it would be lost.
@@ -178,6 +176,8 @@ void updateServerRow(const RowTarget& target, const QList<FieldDef>& fields, con
                                   .arg(serverQuoted(target.table), sets.join(QStringLiteral(", ")), where,
                                        checks.join(QString())),
                               params, target.name, true);
+    if (r.affected() == 0)
+        throw rowChangedMeanwhile(target);
     // Taken back, the fields hold again what was read, unless someone has
     // changed them since.
     QStringList undoSets, undoChecks;
@@ -192,12 +192,6 @@ void updateServerRow(const RowTarget& target, const QList<FieldDef>& fields, con
                    .arg(serverQuoted(target.table), undoSets.join(QStringLiteral(", ")), rowColumn(),
                         undoChecks.join(QString())),
                undoParams);
-    if (r.affected() == 0)
-        throw DatabaseError(QStringLiteral("Запись таблицы «%1» базы данных «%2» не найдена: её удалили или "
-                                           "изменили после того, как таблица была прочитана; изменения "
-                                           "не сохранены")
-                                .arg(target.name, target.connection->databaseName()),
-                            K::RowMissing);
 }
 
 qint64 insertServerRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
