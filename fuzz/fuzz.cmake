@@ -1,9 +1,9 @@
 # The libFuzzer targets of fuzz/, built with clang beside the program when
-# clang is installed (tools/setup.sh installs it). ctest runs each target for
-# a short while; `make fuzz` runs them for long.
+# clang is installed (tools/setup.sh installs it). ctest replays each
+# target's committed corpus, so that the suite's verdict never depends on a
+# random seed; `make fuzz` explores with new random inputs.
 find_program(COURSESHELL_CLANGXX NAMES clang++ clang++-14)
-option(COURSESHELL_FUZZ "Build the libFuzzer targets with clang++ and test them briefly" ON)
-set(FUZZ_TEST_SECONDS 20 CACHE STRING "How long ctest runs each fuzz target")
+option(COURSESHELL_FUZZ "Build the libFuzzer targets with clang++ and replay their corpus in the tests" ON)
 
 if(COURSESHELL_FUZZ AND COURSESHELL_CLANGXX)
   include(ExternalProject)
@@ -15,13 +15,14 @@ if(COURSESHELL_FUZZ AND COURSESHELL_CLANGXX)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)
-  # Jet files with and without user tables seed the reader.
-  file(MAKE_DIRECTORY ${FUZZ_BINARY_DIR}/work/jet_reader)
-  file(COPY ${CMAKE_SOURCE_DIR}/tests/data/jet4/adox_jet4.mdb ${CMAKE_SOURCE_DIR}/tests/data/jet4/fixedTextTestV2000.mdb
-       DESTINATION ${FUZZ_BINARY_DIR}/work/jet_reader)
   foreach(t connection_string cint jet_reader zoom_text gift_reader moodle_xml_reader)
+    set(seeds)
+    # The public Jet files kept beside the repository seed the reader too.
+    if(t STREQUAL jet_reader)
+      set(seeds ${JET4_TESTDATA_DIR})
+    endif()
     add_test(NAME fuzz_${t}
-      COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fuzz.sh ${FUZZ_BINARY_DIR} ${FUZZ_TEST_SECONDS} ${t})
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fuzz.sh --replay ${FUZZ_BINARY_DIR} ${t} ${seeds})
     set_tests_properties(fuzz_${t} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   endforeach()
 elseif(COURSESHELL_FUZZ)

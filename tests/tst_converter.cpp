@@ -329,7 +329,8 @@ private slots:
     void everyValueEqualsMdbExport()
     {
         if (!QFileInfo(kTestData).isDir())
-            QSKIP("the Jet 4 test databases are not on this machine");
+            QSKIP(qPrintable(QStringLiteral("The Jet 4 test databases are not at %1 (they are kept beside the "
+                                            "repository; configure with -DJET4_TESTDATA_DIR=...)").arg(kTestData)));
         QFETCH(QString, file);
         Folder folder;
         const QString original = kTestData + "/" + file;
@@ -390,7 +391,8 @@ private slots:
     void nonLatinTextIntact()
     {
         if (!QFileInfo(kTestData).isDir())
-            QSKIP("the Jet 4 test databases are not on this machine");
+            QSKIP(qPrintable(QStringLiteral("The Jet 4 test databases are not at %1 (they are kept beside the "
+                                            "repository; configure with -DJET4_TESTDATA_DIR=...)").arg(kTestData)));
         Folder folder;
         QVERIFY(QFile::copy(kTestData + "/testUnicodeCompV2003.mdb", folder.base()));
         QFile::setPermissions(folder.base(), QFile::ReadOwner | QFile::WriteOwner);
@@ -405,7 +407,8 @@ private slots:
     void nullKeptApartFromEmptyText()
     {
         if (!QFileInfo(kTestData).isDir())
-            QSKIP("the Jet 4 test databases are not on this machine");
+            QSKIP(qPrintable(QStringLiteral("The Jet 4 test databases are not at %1 (they are kept beside the "
+                                            "repository; configure with -DJET4_TESTDATA_DIR=...)").arg(kTestData)));
         // The test files hold no Null: the second row of testV2000's Table1
         // is edited here the way Jet stores one. Its null mask loses the
         // bits of C (Byte) and F (Double); A's start moves to B's, leaving
@@ -719,7 +722,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         if (!source.isEmpty() && !QFileInfo(kTestData).isDir())
-            QSKIP("the Jet 4 test databases are not on this machine");
+            QSKIP(qPrintable(QStringLiteral("The Jet 4 test databases are not at %1 (they are kept beside the "
+                                            "repository; configure with -DJET4_TESTDATA_DIR=...)").arg(kTestData)));
         Folder folder;
         if (!source.isEmpty()) {
             QByteArray content = fileBytes(kTestData + "/" + source);
@@ -751,7 +755,8 @@ private slots:
     void commandConvertsAFolderAndKeepsEarlierBackups()
     {
         if (!QFileInfo(kTestData).isDir())
-            QSKIP("the Jet 4 test databases are not on this machine");
+            QSKIP(qPrintable(QStringLiteral("The Jet 4 test databases are not at %1 (they are kept beside the "
+                                            "repository; configure with -DJET4_TESTDATA_DIR=...)").arg(kTestData)));
         Folder folder;
         // Copied from Windows: the name in capitals, and a backup of some
         // earlier attempt already there with other content.
