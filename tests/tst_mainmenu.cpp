@@ -59,6 +59,55 @@ private slots:
         QCOMPARE(form1()->isVisible(), !opens);
     }
 
+    // Every menu label keeps the corner of its layout, whatever width the
+    // installed font gives its text.
+    void labelsKeepTheirLayoutCorner_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("corner");
+        const std::pair<const char*, QPoint> layout[] = {
+            {"btnUchebnik", {559, 134}}, {"Label1", {567, 166}}, {"Label2", {549, 198}}, {"Label4", {739, 463}},
+            {"Label9", {535, 263}},      {"Label5", {509, 232}}, {"Label6", {581, 296}}, {"Label7", {525, 328}},
+            {"Label8", {557, 392}},      {"Label3", {561, 423}}, {"Label10", {541, 360}}};
+        for (const auto& [name, corner] : layout)
+            QTest::newRow(name) << QString(name) << corner;
+    }
+    void labelsKeepTheirLayoutCorner()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, corner);
+        auto* label = form1()->findChild<QWidget*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->pos(), corner);
+        QVERIFY(label->width() >= label->sizeHint().width() - 2);
+    }
+
+    // The hit test's edges in the window's own pixels: the accepted area
+    // runs from one pixel right of and below the layout's corner of the
+    // label (541, 360) to 192 and 48 pixels from it.
+    void hitTestEdgesInTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("left edge x = 541") << QPoint(541, 370) << false;
+        QTest::newRow("first column x = 542") << QPoint(542, 370) << true;
+        QTest::newRow("last column x = 733") << QPoint(733, 370) << true;
+        QTest::newRow("past it x = 734") << QPoint(734, 370) << false;
+        QTest::newRow("top edge y = 360") << QPoint(600, 360) << false;
+        QTest::newRow("first row y = 361") << QPoint(600, 361) << true;
+        QTest::newRow("last row y = 408") << QPoint(600, 408) << true;
+        QTest::newRow("past it y = 409") << QPoint(600, 409) << false;
+    }
+    void hitTestEdgesInTheWindow()
+    {
+        QFETCH(QPoint, release);
+        QFETCH(bool, opens);
+        QWidget* label = menu().Label10;
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, label->mapFrom(form1(), release));
+        QCOMPARE(screenByEntry("Form5")->isVisible(), opens);
+    }
+
     void exitBoxLooksAsItShould()
     {
         ModalAnswerer answers;

@@ -11,8 +11,7 @@ void MenuLabel::fitToText()
 {
     ensurePolished();
     const int width = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2;
-    const QRect g = geometry();
-    setGeometry(g.center().x() - width / 2, g.top(), width, g.height());
+    resize(width, height());
 }
 
 void MenuLabel::mousePressEvent(QMouseEvent* event)

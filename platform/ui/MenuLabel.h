@@ -7,8 +7,10 @@ class MenuLabel : public QLabel {
     Q_OBJECT
 public:
     explicit MenuLabel(QWidget* parent = nullptr);
-    // Sizes the label to its text around the centre it was laid out with, so
-    // a font wider or narrower than the designed one neither clips nor shifts.
+    // Sizes the label to its text, keeping the left edge it was laid out
+    // with: a font wider or narrower than the designed one does not clip, and
+    // whatever is measured from the label's corner (a hit test) stays where
+    // the layout puts it.
     void fitToText();
 
 signals:
