@@ -7,8 +7,9 @@
 //   bench_server <startup child> <course dir>
 #include "bench/BenchSupport.h"
 #include "bench/BenchTable.h"
-#include "platform/db/PgSession.h"
-#include "platform/db/ServerSchema.h"
+#include "platform/db/pg/PgEngine.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/pg/ServerSchema.h"
 #include "testing/CourseDatabase.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestDatabase.h"
@@ -56,7 +57,7 @@ void fillResults(PgSession& session)
                        "FROM generate_series(0, %2) AS i")
             .arg(kUsers)
             .arg(kResults - 1)));
-    session.exec(QStringLiteral("ANALYZE %1").arg(serverQuoted(QStringLiteral("Rezult"))));
+    session.exec(QStringLiteral("ANALYZE %1").arg(quoteIdentifier(QStringLiteral("Rezult"))));
 }
 
 QProcessEnvironment psqlEnvironment()
@@ -122,9 +123,9 @@ void resultsQueryRows()
 {
     QObject owner;
     TestingData list = openResultsList(&owner);
-    fillResults(*list.connection->server());
+    fillResults(*serverSession(*list.connection));
     Dataset* query = list.resultsQuery;
-    const ServerAddress& address = list.connection->server()->address();
+    const ServerAddress& address = serverSession(*list.connection)->address();
     const QString sql = translateQueryForServer(query->sql().join(QLatin1Char('\n')));
     std::vector<double> opens, timed, whole;
     for (int i = 0; i < 7; ++i) {
@@ -164,7 +165,7 @@ double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr
         results.post();
         stores.push_back(t.nsecsElapsed() / 1e6);
     }
-    if (PgSession* server = testing.connection->server(); server && bareMs) {
+    if (PgSession* server = serverSession(*testing.connection); server && bareMs) {
         const QString insert = translateQueryForServer(
             QStringLiteral("INSERT INTO Rezult (user, result, datatest) VALUES ($1, $2, $3)"));
         std::vector<double> bare;

@@ -1,6 +1,6 @@
 #include "converter/CourseWriter.h"
 #include "platform/db/CourseSchema.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include "platform/db/DatabasePassword.h"
 #include "platform/core/ShellError.h"
 #include <QElapsedTimer>

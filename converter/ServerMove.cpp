@@ -4,10 +4,12 @@
 #include "platform/db/CourseSchema.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DatabasePassword.h"
-#include "platform/db/PgSession.h"
-#include "platform/db/ServerCopy.h"
-#include "platform/db/ServerSchema.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/pg/ServerCopy.h"
+#include "platform/db/pg/ServerSchema.h"
+#include "platform/db/sqlite/CourseFile.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,44 +23,6 @@ QString coursePassword()
 {
     return ConnectionString(kCourseConnectionString).value(QStringLiteral("Jet OLEDB:Database Password"));
 }
-
-// A course file opened read-only, its password checked; `address` gets the
-// server address it holds, empty when it holds the tables.
-class CourseFile {
-public:
-    CourseFile(const QString& path, QString& address) : path_(path)
-    {
-        if (!QFileInfo(path).isFile())
-            throw DatabaseError(QStringLiteral("Нет файла %1").arg(path), DatabaseError::Kind::FileMissing);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
-            throw DatabaseError(QStringLiteral("%1 не является базой данных курса этой программы (если это файл "
-                                               "Access, сначала преобразуйте его: courseshell-convert %1)")
-                                    .arg(path),
-                                DatabaseError::Kind::NotADatabase);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw DatabaseError(QStringLiteral("Не удалось открыть %1").arg(path));
-        PasswordRecord stored;
-        SqliteStatement st(db_, QStringLiteral("SELECT key, value FROM %1").arg(QLatin1String(kMetaTable)));
-        while (st.ok() && st.step() == SQLITE_ROW) {
-            if (st.text(0) == QLatin1String("password_salt"))
-                stored.salt = st.text(1);
-            else if (st.text(0) == QLatin1String("password_hash"))
-                stored.hash = st.text(1);
-            else if (st.text(0) == QLatin1String(kServerAddressKey))
-                address = st.text(1);
-        }
-        if (stored.hash.isEmpty() || !passwordMatches(stored, coursePassword()))
-            throw DatabaseError(QStringLiteral("Неверный пароль базы данных «%1»").arg(path),
-                                DatabaseError::Kind::WrongPassword);
-    }
-    ~CourseFile() { sqlite3_close(db_); }
-    sqlite3* handle() const { return db_; }
-
-private:
-    QString path_;
-    sqlite3* db_ = nullptr;
-};
 
 // Puts `ready` in the place of `database`, the former kept under `kept`
 // (a hard link, so the former bytes stay untouched). Throws and leaves the
@@ -87,8 +51,8 @@ QString readyPathFor(const QString& database)
 
 ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress& address)
 {
-    QString already;
-    CourseFile file(database, already);
+    CourseFile file(database, coursePassword(), true);
+    const QString already = file.serverAddress();
     if (!already.isEmpty())
         throw DatabaseError(QStringLiteral("База данных курса %1 уже на сервере «%2»")
                                 .arg(database, ServerAddress::fromUri(already).displayName()));
@@ -105,7 +69,8 @@ ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress
     PgSession server(address);
     try {
         server.connect(coursePassword());
-        result.rows = copyCourseToServer(file.handle(), database, server);
+        SqliteEngine source(file.release(), database, 0);
+        result.rows = copyCourseToServer(source, server);
     } catch (...) {
         QFile::remove(ready);
         throw;
@@ -118,7 +83,7 @@ ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress
         try {
             QStringList names;
             for (const CourseTable& t : courseTables())
-                names << serverQuoted(t.name);
+                names << quoteIdentifier(t.name);
             server.execScript(QStringLiteral("DROP TABLE %1; DROP FUNCTION cint(text); DROP FUNCTION cint(double precision)")
                             .arg(names.join(QStringLiteral(", "))));
         } catch (const DatabaseError&) {
@@ -130,10 +95,7 @@ ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress
 
 ServerMoveResult moveCourseFromServer(const QString& database)
 {
-    QString uri;
-    {
-        CourseFile file(database, uri);
-    }
+    const QString uri = CourseFile(database, coursePassword(), true).serverAddress();
     if (uri.isEmpty())
         throw DatabaseError(QStringLiteral("База данных курса %1 не на сервере: в файле её таблицы").arg(database));
     ServerMoveResult result;
@@ -159,17 +121,17 @@ ServerMoveResult moveCourseFromServer(const QString& database)
         if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw fail(QStringLiteral("строки"));
         // One snapshot of the server for all three tables.
-        server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        server.beginReading();
         for (const CourseTable& t : courseTables()) {
             QStringList names, marks, source;
             for (const FieldDef& f : t.fields) {
                 names << quoteIdentifier(f.name);
                 marks << QStringLiteral("?");
-                source << serverQuoted(f.name);
+                source << quoteIdentifier(f.name);
             }
             const PgResult rows = server.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                                  .arg(source.join(QStringLiteral(", ")), serverQuoted(t.name),
-                                                       serverQuoted(QString::fromLatin1(kServerRowColumn))),
+                                                  .arg(source.join(QStringLiteral(", ")), quoteIdentifier(t.name),
+                                                       quoteIdentifier(QString::fromLatin1(kServerRowColumn))),
                                               {}, t.name);
             SqliteStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                            .arg(quoteIdentifier(t.name), names.join(QStringLiteral(", ")),
@@ -185,7 +147,7 @@ ServerMoveResult moveCourseFromServer(const QString& database)
             }
             result.rows.insert(t.name, rows.rows());
         }
-        server.exec(QStringLiteral("COMMIT"));
+        server.endReading();
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw fail(QStringLiteral("строки"));
         sqlite3_close(db);

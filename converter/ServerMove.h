@@ -6,7 +6,7 @@
 // server's rows are written into a new Base.mdb (the address kept beside it
 // as Base.server.mdb). Either changes nothing on any error: the server
 // database is left empty, the folder as it was.
-#include "platform/db/ServerAddress.h"
+#include "platform/db/pg/ServerAddress.h"
 #include <QMap>
 
 struct ServerMoveResult {

@@ -1,7 +1,7 @@
 // CInt on any value: the SQL function (with its fast path for plain digits)
 // and the conversions it falls back on agree, and every result is a 16-bit
 // integer or a message.
-#include "platform/db/CInt.h"
+#include "platform/db/sqlite/CInt.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

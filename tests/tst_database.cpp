@@ -3,10 +3,12 @@
 // sizes, Lookup, the record filter and CInt. Built a second time with
 // COURSE_DB_ON_SERVER, every case runs with the course on a PostgreSQL
 // server; only the checks of the file engine's own file are skipped there.
+#include "platform/db/pg/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/Dataset.h"
-#include "platform/db/PgSession.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include "platform/db/SnapshotRows.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -77,7 +79,7 @@ private slots:
         QCOMPARE(users->lookup("Login", "Chiefexaminer", "Login").toString(), QString("Chiefexaminer"));
         auto questions = tableOf(c, "Vopros", kQuestionFields);
         QCOMPARE(questions->recordCount(), 121);
-        QVERIFY(databaseServer() ? c.server() != nullptr : c.handle() != nullptr);
+        QVERIFY(databaseServer() ? serverSession(c) != nullptr : sqliteHandle(c) != nullptr);
         c.close();
         QVERIFY(!c.connected());
         QVERIFY(!users->active());
@@ -434,19 +436,19 @@ private slots:
         bool ok = false;
         int result = 0;
         QString engineText;
-        if (c.server()) {
+        if (serverSession(c)) {
             try {
-                result = c.server()->exec("SELECT CInt($1::text)", {text}).text(0, 0).toInt();
+                result = serverSession(c)->exec("SELECT CInt($1::text)", {text}).text(0, 0).toInt();
                 ok = true;
             } catch (const DatabaseError& e) {
                 engineText = e.message();
             }
         } else {
-            SqliteStatement q(c.handle(), "SELECT CInt(?)");
+            SqliteStatement q(sqliteHandle(c), "SELECT CInt(?)");
             QVERIFY(q.ok());
             q.bind(1, text);
             ok = q.step() == SQLITE_ROW;
-            engineText = QString::fromUtf8(sqlite3_errmsg(c.handle()));
+            engineText = QString::fromUtf8(sqlite3_errmsg(sqliteHandle(c)));
             result = int(q.int64(0));
         }
         if (value.isValid()) {

@@ -4,6 +4,7 @@
 #include "exchange/QuestionExchange.h"
 #include "exchange/QuestionWriters.h"
 #include "platform/dataui/DBGrid.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/ui/FileChooser.h"
@@ -254,9 +255,9 @@ private slots:
         if (fault == QLatin1String("locked")) {
             other = std::make_unique<WriteLockHolder>("Base.mdb");
         } else {
-            if (!db.handle())
+            if (!sqliteHandle(db))
                 QSKIP("a full disk is faked on the file engine only");
-            QCOMPARE(sqlite3_exec(db.handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(sqliteHandle(db), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         try {
             importQuestions(db, course->folder().file("many.gift"));

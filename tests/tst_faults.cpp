@@ -7,6 +7,8 @@
 // taken from the course's role.
 #include "platform/dataui/DBGrid.h"
 #include "platform/dataui/DBNavigator.h"
+#include "platform/db/pg/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "shell/ScreenRegistry.h"
@@ -16,7 +18,7 @@
 #include "testing/Unit5.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/PgTestCluster.h"
-#include "platform/db/PgSession.h"
+#include "platform/db/pg/PgSession.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -131,11 +133,11 @@ public:
         } else if (kind_ == "schema") {
             QString error;
             QVERIFY2(execute(kFile, databaseServer() ? movedAway(sql_, false) : sql_, &error), qPrintable(error));
-        } else if (kind_ == "read-only" && connection_ && connection_->server()) {
-            connection_->server()->exec(QStringLiteral("SET default_transaction_read_only = on"));
+        } else if (kind_ == "read-only" && connection_ && serverSession(*connection_)) {
+            serverSession(*connection_)->exec(QStringLiteral("SET default_transaction_read_only = on"));
         } else if (kind_ == "read-only") {
-            QVERIFY(connection_ && connection_->handle());
-            QCOMPARE(sqlite3_exec(connection_->handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+            QVERIFY(connection_ && sqliteHandle(*connection_));
+            QCOMPARE(sqlite3_exec(sqliteHandle(*connection_), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
         } else if (kind_ == "server stopped") {
             QVERIFY(databaseServer()->stopServer());
         } else if (kind_ == "access revoked") {
@@ -176,10 +178,10 @@ public:
             execute(kFile, movedAway(sql_, true));
         else if (kind_ == "not a database" || kind_ == "jet" || kind_ == "wrong password" || kind_ == "schema")
             overwrite(kFile, original_);
-        else if (kind_ == "read-only" && connection_->server())
-            connection_->server()->exec(QStringLiteral("SET default_transaction_read_only = off"));
+        else if (kind_ == "read-only" && serverSession(*connection_))
+            serverSession(*connection_)->exec(QStringLiteral("SET default_transaction_read_only = off"));
         else if (kind_ == "read-only")
-            sqlite3_exec(connection_->handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
+            sqlite3_exec(sqliteHandle(*connection_), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
         else if (kind_ == "server stopped")
             databaseServer()->startServer();
         else if (kind_ == "access revoked")

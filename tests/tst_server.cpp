@@ -3,15 +3,17 @@
 // the tables as the server holds them, CInt as the file engine has it, the
 // screens' query text in the server's SQL, and the wait for a locked row.
 #include "converter/Conversion.h"
-#include "platform/db/CInt.h"
+#include "platform/db/pg/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/CInt.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/ServerCopy.h"
+#include "platform/db/pg/ServerCopy.h"
 #include "shell/ScreenRegistry.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/ModalAnswerer.h"
-#include "platform/db/PgSession.h"
-#include "platform/db/ServerSchema.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/pg/ServerSchema.h"
 #include "tests/support/PgFaultProxy.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestMain.h"
@@ -233,8 +235,8 @@ private slots:
             QVERIFY(!c.connected());
             return;
         }
-        QVERIFY(c.server());
-        QVERIFY(!c.handle());
+        QVERIFY(serverSession(c));
+        QVERIFY(!sqliteHandle(c));
         QCOMPARE(c.databaseName(), a.displayName());
         QCOMPARE(users.recordCount(), 0);
         users.append();
@@ -273,7 +275,7 @@ private slots:
             Dataset questions(&c, {{"code", FieldKind::AutoInc}, {"Tekst", FieldKind::Text, 255}});
             questions.setTableName("Vopros");
             questions.open();
-            QVERIFY(c.server());
+            QVERIFY(serverSession(c));
             QCOMPARE(questions.recordCount(), 120);
             questions.last();
             QCOMPARE(questions.value("code").toInt(), 120);
@@ -299,7 +301,7 @@ private slots:
         Dataset questions(&back, {{"code", FieldKind::AutoInc}});
         questions.setTableName("Vopros");
         questions.open();
-        QVERIFY(back.handle());
+        QVERIFY(sqliteHandle(back));
         QCOMPARE(questions.recordCount(), 121);
     }
 
@@ -525,22 +527,23 @@ private slots:
     // exactly once, even when the server was unreachable in between.
     void connectionLostDuringAStoreStoresOnce_data()
     {
-        QTest::addColumn<bool>("insert");
+        QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("cut");
-        QTest::addColumn<bool>("stored");  // the first post succeeds
-        for (const bool insert : {true, false}) {
-            const QString what = insert ? "new result: " : "edited user: ";
-            const QString statement = insert ? "INSERT INTO" : "UPDATE";
-            QTest::newRow(qPrintable(what + "statement lost")) << insert << statement << false;
-            QTest::newRow(qPrintable(what + "COMMIT lost")) << insert << "COMMIT" << false;
-            QTest::newRow(qPrintable(what + "reply lost, server answers")) << insert << "reply" << true;
-            QTest::newRow(qPrintable(what + "reply lost, server gone until the retry")) << insert << "reply, gone"
+        QTest::addColumn<bool>("stored");  // the first try succeeds
+        const std::pair<const char*, const char*> stores[] = {
+            {"new result", "INSERT INTO"}, {"edited user", "UPDATE"}, {"deleted user", "DELETE"}};
+        for (const auto& [store, statement] : stores) {
+            const QString what = QString(store) + ": ";
+            QTest::newRow(qPrintable(what + "statement lost")) << store << statement << false;
+            QTest::newRow(qPrintable(what + "COMMIT lost")) << store << "COMMIT" << false;
+            QTest::newRow(qPrintable(what + "reply lost, server answers")) << store << "reply" << true;
+            QTest::newRow(qPrintable(what + "reply lost, server gone until the retry")) << store << "reply, gone"
                                                                                       << false;
         }
     }
     void connectionLostDuringAStoreStoresOnce()
     {
-        QFETCH(bool, insert);
+        QFETCH(QString, store);
         QFETCH(QString, cut);
         QFETCH(bool, stored);
         ServerAddress a = courseDatabase();
@@ -558,19 +561,24 @@ private slots:
         users.setTableName("Users");
         results.open();
         users.open();
-        // As the screens store: a failed row is dropped and posted anew.
-        const auto store = [&](const QString& value) {
-            if (insert) {
+        const QString storedUsers = translateQueryForServer("SELECT Login, Fam, courseshell_row FROM Users");
+        const PgResult before = admin.exec(storedUsers);
+        // As the screens store: a failed row is dropped and posted anew; a
+        // failed delete leaves the row, and is tried again.
+        const auto tryStore = [&](const QString& value) {
+            if (store == "new result") {
                 if (results.state() == Dataset::State::Insert)
                     results.cancel();
                 results.append();
                 results.setValue("user", "student");
                 results.setValue("result", value);
                 results.post();
-            } else {
+            } else if (store == "edited user") {
                 users.edit();
                 users.setValue("Fam", value);
                 users.post();
+            } else {
+                users.remove();
             }
         };
         if (cut.startsWith("reply"))
@@ -578,7 +586,7 @@ private slots:
         else
             relay.cutBefore(cut.toUtf8());
         try {
-            store("75");
+            tryStore("75");
             QVERIFY2(stored, "stored over a cut connection");
         } catch (const DatabaseError& e) {
             QVERIFY2(!stored, qPrintable(e.message()));
@@ -587,18 +595,32 @@ private slots:
         }
         QCOMPARE(relay.cuts(), 1);
         relay.setRefusing(false);
+        if (!stored && store == "deleted user") {
+            // Told the delete failed, the user finds the row where it was,
+            // whatever the server did with the lost COMMIT: settled by the
+            // session's next statement.
+            users.refresh();
+            const PgResult now = admin.exec(storedUsers);
+            QCOMPARE(now.rows(), 1);
+            for (int col = 0; col < 3; ++col)
+                QCOMPARE(now.text(0, col), before.text(0, col));
+            QCOMPARE(users.recordCount(), 1);
+        }
         if (!stored)
-            store("80");
+            tryStore("80");
         const QString expected = stored ? "75" : "80";
-        if (insert) {
+        if (store == "new result") {
             const PgResult r = admin.exec(translateQueryForServer("SELECT Kod, result FROM Rezult"));
             QCOMPARE(r.rows(), 1);
             QCOMPARE(r.text(0, 1), expected);
             QCOMPARE(results.value("Kod").toString(), r.text(0, 0));
             QCOMPARE(results.value("result").toString(), expected);
-        } else {
+        } else if (store == "edited user") {
             QCOMPARE(admin.exec(translateQueryForServer("SELECT Fam FROM Users")).text(0, 0), expected);
             QCOMPARE(users.value("Fam").toString(), expected);
+        } else {
+            QCOMPARE(admin.exec(storedUsers).rows(), 0);
+            QCOMPARE(users.recordCount(), 0);
         }
         QCOMPARE(users.state(), Dataset::State::Browse);
         QCOMPARE(results.state(), Dataset::State::Browse);

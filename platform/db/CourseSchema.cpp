@@ -1,5 +1,5 @@
 #include "platform/db/CourseSchema.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include <QStringList>
 
 namespace {

@@ -71,6 +71,7 @@ void Dataset::requireActive() const
 {
     if (!active())
         throw DatabaseError(QStringLiteral("Набор данных «%1» закрыт").arg(sourceName()), K::State);
+    readPendingRows();
 }
 
 int Dataset::fieldIndex(const QString& name) const
@@ -89,6 +90,16 @@ void Dataset::requireField(int index, const QString& name) const
 
 void Dataset::open()
 {
+    openReading(true);
+}
+
+void Dataset::openDeferred()
+{
+    openReading(false);
+}
+
+void Dataset::openReading(bool now)
+{
     if (active())
         return;
     if (active_)
@@ -101,7 +112,8 @@ void Dataset::open()
     SnapshotRows rows(int(fields_.size()));
     QString base;
     try {
-        base = readSnapshot(*connection_, snapshotSource(), fields_, rows);
+        base = readsRows_ && now ? readSnapshot(*connection_->engine(), snapshotSource(), fields_, rows)
+                                 : checkSnapshot(*connection_->engine(), snapshotSource(), fields_);
     } catch (...) {
         connection_->datasetClosed();
         throw;
@@ -112,8 +124,24 @@ void Dataset::open()
     openedSql_ = joinedSql();
     active_ = true;
     state_ = State::Browse;
+    rowsPending_ = readsRows_ && !now;
     emit stateChanged();
-    rebuildVisible(-1);
+    if (!rowsPending_)
+        rebuildVisible(-1);
+}
+
+void Dataset::readPendingRows() const
+{
+    if (!rowsPending_ || !active_)
+        return;
+    // The snapshot is read at the first look at it; the dataset stays as
+    // open() leaves it if that read fails.
+    auto* self = const_cast<Dataset*>(this);
+    SnapshotRows rows(int(fields_.size()));
+    readSnapshot(*connection_->engine(), snapshotSource(), fields_, rows);
+    self->rows_ = std::move(rows);
+    self->rowsPending_ = false;
+    self->rebuildVisible(-1);
 }
 
 void Dataset::close()
@@ -121,6 +149,7 @@ void Dataset::close()
     if (!active_)
         return;
     active_ = false;
+    rowsPending_ = false;
     state_ = State::Inactive;
     rows_.clear();
     visible_.clear();
@@ -147,6 +176,7 @@ bool Dataset::accepts(int rowIndex) const
 
 void Dataset::rebuildVisible(int keepRowIndex)
 {
+    readPendingRows();
     std::vector<int> v;
     v.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i)
@@ -232,6 +262,7 @@ QVariant Dataset::value(const QString& field) const
 {
     const int i = fieldIndex(field);
     requireField(i, field);
+    readPendingRows();
     if (cur_ < 0)
         return {};
     return valueAt(cur_, i);
@@ -239,6 +270,7 @@ QVariant Dataset::value(const QString& field) const
 
 QVariant Dataset::valueAt(int row, int field) const
 {
+    readPendingRows();
     if (row < 0 || row >= int(visible_.size()) || field < 0 || field >= fields_.size())
         return {};
     if (row == cur_ && (state_ == State::Edit || state_ == State::Insert))
@@ -448,7 +480,7 @@ void Dataset::refresh()
     requireActive();
     checkBrowseMode();
     SnapshotRows fresh(int(fields_.size()));
-    readSnapshot(*connection_, snapshotSource(), fields_, fresh);
+    readSnapshot(*connection_->engine(), snapshotSource(), fields_, fresh);
     const qint64 currentId = cur_ >= 0 ? rows_.rowid(visible_[cur_]) : -1;
     if (updatable_) {
         // Only the rows held already: rows stored meanwhile by others stay
@@ -476,11 +508,20 @@ void Dataset::refresh()
 
 QVariant Dataset::lookup(const QString& keyField, const QVariant& key, const QString& resultField) const
 {
+    const QVariantList found = lookup(keyField, key, QStringList{resultField});
+    return found.isEmpty() ? QVariant() : found.first();
+}
+
+QVariantList Dataset::lookup(const QString& keyField, const QVariant& key, const QStringList& resultFields) const
+{
     requireActive();
     const int k = fieldIndex(keyField);
     requireField(k, keyField);
-    const int r = fieldIndex(resultField);
-    requireField(r, resultField);
+    std::vector<int> results;
+    for (const QString& name : resultFields) {
+        results.push_back(fieldIndex(name));
+        requireField(results.back(), name);
+    }
     if (key.isNull())
         return {};
     const int pending = state_ == State::Insert ? visible_[cur_] : -1;
@@ -504,8 +545,12 @@ QVariant Dataset::lookup(const QString& keyField, const QVariant& key, const QSt
                     : kind == FieldKind::AutoInc ? v.toLongLong() == keyNumber
                                                  : v.toDateTime() == keyDate;
         }
-        if (equal)
-            return rows_.value(i, r);
+        if (!equal)
+            continue;
+        QVariantList found;
+        for (int r : results)
+            found.append(rows_.value(i, r));
+        return found;
     }
     return {};
 }

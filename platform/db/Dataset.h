@@ -42,17 +42,41 @@ public:
     // columns of one table).
     bool canModify() const { return updatable_ && !readOnly_; }
     void setReadOnly(bool on) { readOnly_ = on; }
+    // false: open() checks the table but reads none of its rows, and the
+    // dataset holds only the rows stored through it. For a table that is
+    // only stored into: its history costs nothing to open.
+    void setReadsRows(bool on) { readsRows_ = on; }
+    // Opens as open() does, checking the table or query, but reads the rows
+    // only when something first looks at them: for a query that is opened
+    // again with another text before anything shows it.
+    void openDeferred();
     DbConnection* connection() const { return connection_; }
 
-    int recordCount() const { return int(visible_.size()); }
-    int recNo() const { return cur_; }
+    int recordCount() const
+    {
+        readPendingRows();
+        return int(visible_.size());
+    }
+    int recNo() const
+    {
+        readPendingRows();
+        return cur_;
+    }
     void first();
     void last();
     void next();
     void prior();
     void setRecNo(int row);
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    bool eof() const
+    {
+        readPendingRows();
+        return eof_;
+    }
+    bool bof() const
+    {
+        readPendingRows();
+        return bof_;
+    }
 
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);
@@ -73,6 +97,8 @@ public:
     void refresh();
 
     QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField) const;
+    // Several fields of the same row at once; empty when no row matches.
+    QVariantList lookup(const QString& keyField, const QVariant& key, const QStringList& resultFields) const;
 
     void setOnFilterRecord(FilterFunction f);
     void setFiltered(bool on);
@@ -97,6 +123,8 @@ signals:
 private:
     friend class DbConnection;
     struct SnapshotSource snapshotSource() const;
+    void openReading(bool now);
+    void readPendingRows() const;
     QVariant converted(int field, const QVariant& value) const;
     bool accepts(int rowIndex) const;
     void rebuildVisible(int keepRowIndex);
@@ -117,6 +145,8 @@ private:
     QString baseTable_;     // where rows are stored; empty: read-only query
     bool updatable_ = false;
     bool readOnly_ = false;
+    bool readsRows_ = true;
+    bool rowsPending_ = false;  // opened, its rows not read yet
     bool active_ = false;
     State state_ = State::Inactive;
     SnapshotRows rows_;

@@ -3,13 +3,15 @@
 // changed fields of a row read earlier (refused when another connection
 // changed or deleted it meanwhile), a new row (read back with the counter
 // the engine gave it), or the deletion of a row. Values reach the engine
-// only as bound parameters.
+// only as bound parameters. Each store notes how to take itself back, for
+// an engine that may have to (a commit whose reply was lost).
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DbField.h"
 #include <QVariantList>
 #include <vector>
 
 class DbConnection;
+class WriteTransaction;
 
 struct RowTarget {
     DbConnection* connection;
@@ -21,9 +23,14 @@ struct RowTarget {
 // as it was read, for the check that no one changed it meanwhile.
 void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                const QVariantList& values, qint64 rowid, const QVariantList& read);
-// Returns the new rowid; `stored` gets the row as the engine stored it.
+// Returns the new row's identity; `stored` gets the row as the engine
+// stored it.
 qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                  const QVariantList& values, QVariantList& stored);
+// The same inside a write already open, so that rows of several tables are
+// stored together or not at all.
+qint64 insertRow(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                 const std::vector<int>& changed, const QVariantList& values, QVariantList& stored);
 // Several new rows in one write transaction: all stored or none. Returns
 // each row as the engine stored it, in the order given.
 std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldDef>& fields,

@@ -1,16 +1,14 @@
 #pragma once
-// One write to the course database: BEGIN IMMEDIATE on construction, so
-// that a second writer waits for the lock (the connection's busy handler)
-// instead of failing half-way; COMMIT by commit(); ROLLBACK when left
-// without it, by an error or otherwise. Raises DatabaseError, worded for
-// `what`, the table concerned. On a database server the same, with BEGIN:
-// a row lock is waited for by the statement that needs it, and a COMMIT
-// whose reply is lost is settled by asking the server (PgSession::commit).
+// One write to the course database: begun on construction, so that a
+// second writer waits for the first instead of failing half-way; committed
+// by commit(); rolled back when left without it, by an error or otherwise.
+// Raises DatabaseError, worded for `what`, the table concerned. Whether a
+// commit whose reply was lost took effect is the engine's to settle.
 #include <QString>
+#include <QVariantList>
 
 class DbConnection;
-struct sqlite3;
-class PgSession;
+class Engine;
 
 class WriteTransaction {
 public:
@@ -19,15 +17,12 @@ public:
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-    // The file engine's handle; null on a server (use the connection's
-    // server session there).
-    sqlite3* handle() const { return db_; }
+    // The engine the write runs on.
+    Engine& engine() const { return *engine_; }
     void commit();
 
 private:
-    DbConnection* connection_;
+    Engine* engine_ = nullptr;
     QString what_;
-    sqlite3* db_ = nullptr;
-    PgSession* server_ = nullptr;
     bool open_ = false;
 };

@@ -1,9 +1,12 @@
 #include "tests/support/TestDatabase.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DatabasePassword.h"
-#include "platform/db/PgSession.h"
-#include "platform/db/ServerCopy.h"
-#include "platform/db/ServerSchema.h"
+#include "platform/db/Engine.h"
+#include "platform/db/sqlite/CourseFile.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/pg/ServerCopy.h"
+#include "platform/db/pg/ServerSchema.h"
 #include "tests/support/PgTestCluster.h"
 #include <QRegularExpression>
 #include <QCoreApplication>
@@ -48,7 +51,7 @@ std::unique_ptr<PgSession> adminSession(const QString& path)
     s->connect({});
     // What it creates belongs to the course's role, as the course's own
     // tables do.
-    s->exec(QStringLiteral("SET ROLE %1").arg(serverQuoted(courseRole)));
+    s->exec(QStringLiteral("SET ROLE %1").arg(quoteIdentifier(courseRole)));
     return s;
 }
 
@@ -56,7 +59,7 @@ QString onServer(const QString& sql)
 {
     static const QRegularExpression rowid(QStringLiteral("\\browid\\b"), QRegularExpression::CaseInsensitiveOption);
     QString t = translateQueryForServer(sql);
-    t.replace(rowid, serverQuoted(QString::fromLatin1(kServerRowColumn)));
+    t.replace(rowid, quoteIdentifier(QString::fromLatin1(kServerRowColumn)));
     // The file engine's counter column.
     static const QRegularExpression counter(QStringLiteral("\\bINTEGER PRIMARY KEY\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -84,16 +87,15 @@ void writeServerSample(const QString& path, const QString& extraSql, const QStri
     a.port = server->port();
     a.database = name;
     a.role = name;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     try {
+        CourseFile file(source, password, true);
+        SqliteEngine from(file.release(), source, 0);
         PgSession s(a);
         s.connect(password);
-        copyCourseToServer(db, source, s);
+        copyCourseToServer(from, s);
     } catch (const DatabaseError& e) {
         qFatal("cannot copy the sample to the server: %s", qPrintable(e.message()));
     }
-    sqlite3_close(db);
     writeServerAddressFile(path, a, password);
     // Changes of the metadata are the file's; all others the server's.
     QString error;
@@ -245,7 +247,7 @@ QString integrityOf(const QString& path)
     try {
         auto s = adminSession(path);
         for (const CourseTable& t : courseTables())
-            s->exec(QStringLiteral("SELECT * FROM %1").arg(serverQuoted(t.name)));
+            s->exec(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(t.name)));
         return QStringLiteral("ok");
     } catch (const DatabaseError& e) {
         return e.message();
@@ -275,7 +277,7 @@ bool refuseInserts(const QString& path, const QString& table, const QString& mes
                                             "$$BEGIN RAISE EXCEPTION '%2'; END$$; "
                                             "CREATE TRIGGER refuse BEFORE INSERT ON %3 FOR EACH ROW "
                                             "EXECUTE FUNCTION refuse_%1()")
-                                 .arg(table.toLower(), message, serverQuoted(table)));
+                                 .arg(table.toLower(), message, quoteIdentifier(table)));
     return execute(path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
                              .arg(table, message));
 }
@@ -283,7 +285,7 @@ bool refuseInserts(const QString& path, const QString& table, const QString& mes
 bool allowInserts(const QString& path, const QString& table)
 {
     if (server && !addressIn(path).isEmpty())
-        return execute(path, QStringLiteral("DROP TRIGGER refuse ON %1").arg(serverQuoted(table)));
+        return execute(path, QStringLiteral("DROP TRIGGER refuse ON %1").arg(quoteIdentifier(table)));
     return execute(path, QStringLiteral("DROP TRIGGER refuse;"));
 }
 

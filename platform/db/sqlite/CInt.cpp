@@ -1,4 +1,4 @@
-#include "platform/db/CInt.h"
+#include "platform/db/sqlite/CInt.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <sqlite3.h>

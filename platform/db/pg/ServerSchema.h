@@ -12,7 +12,6 @@
 // The hidden row identity's column.
 extern const char* const kServerRowColumn;  // "courseshell_row"
 
-QString serverQuoted(const QString& identifier);
 // CREATE TABLE for the server.
 QString createServerTableSql(const CourseTable& table);
 // CInt(text) and CInt(double precision) as server functions, with the

@@ -3,6 +3,7 @@
 // exit so that no read lock outlives the call that took it.
 #include <QString>
 #include <QVariant>
+#include "platform/db/Engine.h"
 #include <sqlite3.h>
 
 class SqliteStatement {
@@ -37,6 +38,3 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
 };
-
-// Double-quoted identifier.
-QString quoteIdentifier(const QString& name);

@@ -1,4 +1,4 @@
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include <QDateTime>
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql)
@@ -64,11 +64,4 @@ QString SqliteStatement::text(int i) const
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
                              sqlite3_column_bytes(stmt_, i));
-}
-
-QString quoteIdentifier(const QString& name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }

@@ -5,15 +5,16 @@
 // course or nothing of it. And the file that then stands in the course
 // folder in the database's place: the server's address, behind the
 // course's database password.
-#include "platform/db/ServerAddress.h"
+#include "platform/db/pg/ServerAddress.h"
 #include <QMap>
 
-struct sqlite3;
+class Engine;
 class PgSession;
 
-// Rows copied per table. Throws DatabaseError naming the server or the
-// file; the server database must hold none of the course tables yet.
-QMap<QString, int> copyCourseToServer(sqlite3* source, const QString& sourceName, PgSession& target);
+// Rows copied per table from the course database `source`. Throws
+// DatabaseError naming the server or the source; the server database must
+// hold none of the course tables yet.
+QMap<QString, int> copyCourseToServer(Engine& source, PgSession& target);
 // The file holding only `address`, protected by `password`; complete or not
 // at all.
 void writeServerAddressFile(const QString& path, const ServerAddress& address, const QString& password);

@@ -1,14 +1,14 @@
-#include "platform/db/ServerCopy.h"
+#include "platform/db/pg/ServerCopy.h"
 #include "platform/db/CourseSchema.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DatabasePassword.h"
-#include "platform/db/PgSession.h"
-#include "platform/db/ServerSchema.h"
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/pg/ServerSchema.h"
+#include "platform/db/Engine.h"
 
 const char* const kServerAddressKey = "server";
 
-QMap<QString, int> copyCourseToServer(sqlite3* source, const QString& sourceName, PgSession& target)
+QMap<QString, int> copyCourseToServer(Engine& source, PgSession& target)
 {
     using K = DatabaseError::Kind;
     const QString server = target.address().displayName();
@@ -29,62 +29,63 @@ QMap<QString, int> copyCourseToServer(sqlite3* source, const QString& sourceName
                                 .arg(server, present.join(QStringLiteral(", "))),
                             K::Schema);
     QMap<QString, int> counts;
-    target.exec(QStringLiteral("BEGIN"));
+    const QString what = QStringLiteral("перенос курса");
+    target.begin(what);
     try {
+        // Should the reply to the COMMIT be lost after all, and the server
+        // have taken the course, the move is taken back: the converter will
+        // have said it failed.
+        QStringList created;
+        for (const CourseTable& t : courseTables())
+            created << quoteIdentifier(t.name);
+        target.noteUndo(QStringLiteral("DROP TABLE IF EXISTS %1").arg(created.join(QStringLiteral(", "))), {});
+        target.noteUndo(QStringLiteral("DROP FUNCTION IF EXISTS cint(text), cint(double precision)"), {});
         target.execScript(serverCIntSql());
         for (const CourseTable& t : courseTables()) {
             target.exec(createServerTableSql(t));
             QStringList names, marks;
             for (const FieldDef& f : t.fields) {
-                names << serverQuoted(f.name);
+                names << quoteIdentifier(f.name);
                 marks << QStringLiteral("$%1").arg(marks.size() + 1);
             }
             QStringList sourceNames;
             for (const FieldDef& f : t.fields)
                 sourceNames << quoteIdentifier(f.name);
-            SqliteStatement st(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                           .arg(sourceNames.join(QStringLiteral(", ")), quoteIdentifier(t.name)));
-            if (!st.ok())
-                throw DatabaseError(QStringLiteral("В базе данных «%1» нет таблицы «%2» или её полей: %3")
-                                        .arg(sourceName, t.name, QString::fromUtf8(sqlite3_errmsg(source))),
-                                    K::Schema);
+            const std::unique_ptr<EngineRows> rowsRead =
+                source.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                 .arg(sourceNames.join(QStringLiteral(", ")), quoteIdentifier(t.name),
+                                      source.rowIdentity()),
+                             {}, t.name);
             const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(serverQuoted(t.name), names.join(QStringLiteral(", ")),
+                                       .arg(quoteIdentifier(t.name), names.join(QStringLiteral(", ")),
                                             marks.join(QStringLiteral(", ")));
-            int rows = 0, rc;
+            int rows = 0;
             QVariantList values(t.fields.size());
-            while ((rc = st.step()) == SQLITE_ROW) {
+            while (rowsRead->next()) {
                 for (int i = 0; i < t.fields.size(); ++i)
-                    values[i] = st.isNull(i) ? QVariant() : QVariant(st.text(i));
+                    values[i] = rowsRead->isNull(i) ? QVariant() : QVariant(rowsRead->text(i));
                 target.exec(insert, values, t.name, true);
                 ++rows;
             }
-            if (rc != SQLITE_DONE)
-                throw DatabaseError(QStringLiteral("Не удалось прочитать таблицу «%1» базы данных «%2»: %3")
-                                        .arg(t.name, sourceName, QString::fromUtf8(sqlite3_errmsg(source))));
             // New codes continue after the largest copied.
             for (const FieldDef& f : t.fields)
                 if (f.kind == FieldKind::AutoInc)
                     target.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), "
                                                "coalesce((SELECT max(%1) FROM %2), 0) + 1, false)")
-                                    .arg(serverQuoted(f.name), serverQuoted(t.name)),
-                                {serverQuoted(t.name), f.name}, t.name, true);
-            const PgResult n = target.exec(QStringLiteral("SELECT count(*) FROM %1").arg(serverQuoted(t.name)));
+                                    .arg(quoteIdentifier(f.name), quoteIdentifier(t.name)),
+                                {quoteIdentifier(t.name), f.name}, t.name, true);
+            const PgResult n = target.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(t.name)));
             if (n.text(0, 0).toInt() != rows)
                 throw DatabaseError(QStringLiteral("На сервере «%1» в таблице «%2» %3 строк вместо %4")
                                         .arg(server, t.name, n.text(0, 0))
                                         .arg(rows));
             counts.insert(t.name, rows);
         }
-        target.exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        try {
-            target.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DatabaseError&) {
-            // A lost connection has rolled back by itself.
-        }
+        target.rollback();
         throw;
     }
+    target.commit(what);
     return counts;
 }
 

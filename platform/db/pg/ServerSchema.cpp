@@ -1,4 +1,5 @@
-#include "platform/db/ServerSchema.h"
+#include "platform/db/pg/ServerSchema.h"
+#include "platform/db/Engine.h"
 #include <QStringList>
 
 const char* const kServerRowColumn = "courseshell_row";
@@ -49,19 +50,12 @@ bool wordPart(QChar c)
 
 } // namespace
 
-QString serverQuoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString createServerTableSql(const CourseTable& table)
 {
-    QStringList columns{serverQuoted(QString::fromLatin1(kServerRowColumn)) + QStringLiteral(" bigserial PRIMARY KEY")};
+    QStringList columns{quoteIdentifier(QString::fromLatin1(kServerRowColumn)) + QStringLiteral(" bigserial PRIMARY KEY")};
     for (const FieldDef& f : table.fields)
-        columns << serverQuoted(f.name) + QLatin1Char(' ') + serverColumnType(f);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(serverQuoted(table.name), columns.join(QStringLiteral(", ")));
+        columns << quoteIdentifier(f.name) + QLatin1Char(' ') + serverColumnType(f);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
 }
 
 QString serverCIntSql()
@@ -161,7 +155,7 @@ QString translateQueryForServer(const QString& sql)
             }
             const QString name = sql.mid(i + 1, close - i - 1);
             const QString declared = courseName(name);
-            out += serverQuoted(declared.isEmpty() ? name : declared);
+            out += quoteIdentifier(declared.isEmpty() ? name : declared);
             i = close + 1;
         } else if (wordStart(c)) {
             qsizetype j = i + 1;
@@ -176,7 +170,7 @@ QString translateQueryForServer(const QString& sql)
             const bool clause = word.compare(QLatin1String("group"), Qt::CaseInsensitive) == 0
                                 && sql.mid(k, 2).compare(QLatin1String("by"), Qt::CaseInsensitive) == 0
                                 && (k + 2 >= n || !wordPart(sql[k + 2]));
-            out += declared.isEmpty() || clause ? word : serverQuoted(declared);
+            out += declared.isEmpty() || clause ? word : quoteIdentifier(declared);
             i = j;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);

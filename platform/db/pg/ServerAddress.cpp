@@ -1,4 +1,4 @@
-#include "platform/db/ServerAddress.h"
+#include "platform/db/pg/ServerAddress.h"
 #include "platform/db/DatabaseError.h"
 #include <QUrl>
 
