@@ -45,18 +45,22 @@ public:
         connection_->setKeepConnection(keepConnection);
         connection_->open();
     }
-    Dataset* table(const QString& name, QList<FieldDef> fields)
+    Dataset* table(const QString& name, QList<FieldDef> fields, bool readsRows = true)
     {
         auto* ds = new Dataset(connection_.get(), std::move(fields), connection_.get());
         ds->setTableName(name);
+        ds->setReadsRows(readsRows);
         ds->open();
         return ds;
     }
-    Dataset* query(const QString& sql, QList<FieldDef> fields)
+    Dataset* query(const QString& sql, QList<FieldDef> fields, bool readNow = true)
     {
         auto* ds = new Dataset(connection_.get(), std::move(fields), connection_.get());
         ds->sql() << sql;
-        ds->open();
+        if (readNow)
+            ds->open();
+        else
+            ds->openDeferred();
         return ds;
     }
     DbConnection* release(QObject* owner)
@@ -120,8 +124,11 @@ TestingData openTestingData(QObject* owner)
     Opening o(false);
     TestingData d;
     d.questions = o.table(QStringLiteral("Vopros"), questionFields());
-    d.results = o.table(QStringLiteral("Rezult"), resultTableFields());
-    d.resultsQuery = o.query(QString::fromLatin1(kResultsQuerySql), resultQueryFields());
+    // The screen only stores into Rezult: it reads none of its rows. The
+    // creation handler opens the results query again with its order before
+    // anything looks at it: its rows are read there, once.
+    d.results = o.table(QStringLiteral("Rezult"), resultTableFields(), false);
+    d.resultsQuery = o.query(QString::fromLatin1(kResultsQuerySql), resultQueryFields(), false);
     d.connection = o.release(owner);
     return d;
 }

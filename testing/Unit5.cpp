@@ -45,17 +45,17 @@ void TForm5::Label4Click()
     const QString password = ui_->Password->text();
     // Sign-in sees the users the registration screen read at start and the
     // ones it registered since.
+    // Its rows do not change within the click: the login is looked up once.
     const Dataset& users = *screens().Form12->users();
-    const auto loginFound = [&] { return exactlyEquals(users.lookup("Login", login, "Login"), login); };
-    const auto passwordRight = [&] {
-        return loginFound() && exactlyEquals(users.lookup("Login", login, "Password"), password);
-    };
+    const QVariantList user = users.lookup("Login", login, QStringList{"Login", "Password"});
+    const bool loginFound = !user.isEmpty() && exactlyEquals(user[0], login);
+    const bool passwordRight = loginFound && exactlyEquals(user[1], password);
 
-    if (loginFound() && passwordRight())
+    if (loginFound && passwordRight)
         openTestingScreen(login);
-    if (!loginFound())
+    if (!loginFound)
         showPlainMessage(QStringLiteral("Пользователя с таким логином не существует!"));
-    if (loginFound() && !passwordRight())
+    if (loginFound && !passwordRight)
         showPlainMessage(QStringLiteral("Вы ввели неверный пароль!"));
 }
 

@@ -315,6 +315,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, openTestingData(nullptr));
     }
 
+    // A testing screen costs nothing for the history it does not show: its
+    // Rezult table, only stored into, holds no rows read; its results query
+    // is open and reads its rows at the first look, as they are then.
+    void testingDataReadsNoHistoryBeforeItIsShown()
+    {
+        CourseFolder folder;
+        writeSampleDatabase(folder.file("Base.mdb"),
+                            "INSERT INTO Rezult (user, result, datatest) VALUES ('a', '50', '2026-01-01 10:00:00'),"
+                            " ('b', '70', '2026-01-02 10:00:00');");
+        QObject owner;
+        TestingData t = openTestingData(&owner);
+        QVERIFY(t.results->active());
+        QCOMPARE(t.results->recordCount(), 0);
+        t.results->append();
+        t.results->setValue("user", "c");
+        t.results->setValue("result", "90");
+        t.results->post();
+        QCOMPARE(t.results->recordCount(), 1);
+        QVERIFY(t.results->value("Kod").toInt() > 2);
+        QVERIFY(t.resultsQuery->active());
+        TestingData list = openResultsList(&owner);
+        QVERIFY(list.resultsQuery->recordCount() >= 3);
+        QCOMPARE(t.resultsQuery->recordCount(), list.resultsQuery->recordCount());
+    }
+
     void testingDataClosesItsConnectionWithItsDatasets()
     {
         CourseFolder folder;
