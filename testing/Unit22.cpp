@@ -85,7 +85,7 @@ void TForm22::ReplaceBankClick()
     const int fitting = int(report.imported.size());
     const QString question =
         QStringLiteral("Заменить банк вопросов вопросами из файла «%1»?\n\n"
-                       "Сейчас в банке вопросов: %2. Их место займут вопросов из файла: %3, с кодами от 1 до %3; "
+                       "Сейчас в банке вопросов: %2. Их место займут вопросы из файла: %3, с кодами от 1 до %3; "
                        "пропущено: %4.\nРезультаты тестов останутся.")
             .arg(QFileInfo(path).fileName())
             .arg(readBank(*ADOConnection1).size())

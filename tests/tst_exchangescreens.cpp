@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(ask.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(ask.defaultButton, QMessageBox::Cancel);
         QVERIFY2(ask.text.contains("«new.gift»") && ask.text.contains("Сейчас в банке вопросов: 123.")
-                     && ask.text.contains("вопросов из файла: 121, с кодами от 1 до 121; пропущено: 2."),
+                     && ask.text.contains("вопросы из файла: 121, с кодами от 1 до 121; пропущено: 2."),
                  qPrintable(ask.text));
         QCOMPARE(resultRows(), results);
         if (!confirmed) {
