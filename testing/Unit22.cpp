@@ -91,7 +91,11 @@ void TForm22::ReplaceBankClick()
             .arg(readBank(*ADOConnection1).size())
             .arg(fitting)
             .arg(report.skipped.size());
-    if (!confirmCommand(this, question))
+    // More fit than a test can draw from: say which are asked.
+    const QString asked = fitting > kTestCodes
+                              ? QStringLiteral("\nТест задаёт только вопросы с кодами от 1 до %1.").arg(kTestCodes)
+                              : QString();
+    if (!confirmCommand(this, question + asked))
         return;
     replaceBank(*ADOConnection1, report);
     // Read again, so the new bank shows at once.

@@ -202,17 +202,20 @@ private slots:
     void replaceThroughTheMenu_data()
     {
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<int>("questions");  // that fit, in the file
+        QTest::newRow("confirmed") << true << 121;
+        // More than a test draws from: the question says which are asked.
+        QTest::newRow("cancelled") << false << 130;
     }
     void replaceThroughTheMenu()
     {
         QFETCH(bool, confirmed);
+        QFETCH(int, questions);
         course->folder().write("core.gift", fileBytes(kFixtures + "/core.gift"));
         QCOMPARE(importQuestions(*screens().Form22->ADOConnection1, course->folder().file("core.gift")).imported.size(), 2);
         const qlonglong largest = scalar("Base.mdb", "SELECT max(code) FROM Vopros").toLongLong();
         QCOMPARE(largest, 123);
-        course->folder().write("new.gift", giftBank(121));
+        course->folder().write("new.gift", giftBank(questions));
         const QList<QStringList> results = resultRows();
         QVERIFY(!results.isEmpty());
         DbConnection reader;
@@ -232,8 +235,10 @@ private slots:
         QCOMPARE(ask.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(ask.defaultButton, QMessageBox::Cancel);
         QVERIFY2(ask.text.contains("«new.gift»") && ask.text.contains("Сейчас в банке вопросов: 123.")
-                     && ask.text.contains("вопросы из файла: 121, с кодами от 1 до 121; пропущено: 2."),
+                     && ask.text.contains(QStringLiteral("вопросы из файла: %1, с кодами от 1 до %1; пропущено: 2.")
+                                              .arg(questions)),
                  qPrintable(ask.text));
+        QCOMPARE(ask.text.contains("\nТест задаёт только вопросы с кодами от 1 до 121."), questions > 121);
         QCOMPARE(resultRows(), results);
         if (!confirmed) {
             QCOMPARE(readBank(reader), before);
