@@ -1,8 +1,9 @@
 // The question bank in and out of files at scale: importing 10,000
 // questions from GIFT and from Moodle XML (read, judged, stored in one
-// transaction) against the same rows inserted by plain SQLite in one
-// transaction; reading the XML alone against Qt's reader passing over every
-// token of the file; and the bank's export.
+// transaction), and replacing a bank of 10,000 by 10,000 from GIFT, against
+// the same rows inserted by plain SQLite in one transaction; reading the XML
+// alone against Qt's reader passing over every token of the file; and the
+// bank's export.
 #include "bench/BenchTable.h"
 #include "exchange/FileText.h"
 #include "exchange/MoodleXmlReader.h"
@@ -65,6 +66,22 @@ double importMs(const QString& dir, const QString& file)
     return ms;
 }
 
+// A bank of 10,000 replaced by the file's 10,000.
+double replaceMs(const QString& dir, const QString& file)
+{
+    freshDatabase(dir + QStringLiteral("/Base.mdb"));
+    DbConnection db;
+    db.open();
+    importQuestions(db, file);
+    QElapsedTimer t;
+    t.start();
+    const ImportReport r = replaceQuestions(db, file);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (r.imported.size() != kQuestions || readBank(db).last().code != kQuestions)
+        qFatal("replaced by %lld of %d", qlonglong(r.imported.size()), kQuestions);
+    return ms;
+}
+
 double plainInsertMs(const QString& dir, const QList<BankQuestion>& bank)
 {
     const QString path = dir + QStringLiteral("/Base.mdb");
@@ -106,10 +123,11 @@ int main(int argc, char** argv)
             qFatal("cannot write %s", qPrintable(path));
     }
     const QString xmlText = readFileText(xml).text;
-    std::vector<double> giftRuns, xmlRuns, floorRuns, exportRuns, xmlReadRuns, tokenRuns;
+    std::vector<double> giftRuns, xmlRuns, replaceRuns, floorRuns, exportRuns, xmlReadRuns, tokenRuns;
     for (int i = 0; i < kRuns; ++i) {
         giftRuns.push_back(importMs(dir.path(), gift));
         xmlRuns.push_back(importMs(dir.path(), xml));
+        replaceRuns.push_back(replaceMs(dir.path(), gift));
         floorRuns.push_back(plainInsertMs(dir.path(), bank));
         DbConnection db;
         db.open();
@@ -134,6 +152,7 @@ int main(int argc, char** argv)
     const double floor = median(floorRuns);
     benchRow("GIFT import, 10,000 questions (vs SQLite insert)", median(giftRuns), floor, "ms");
     benchRow("Moodle XML import, 10,000 questions (same floor)", median(xmlRuns), floor, "ms");
+    benchRow("GIFT replace, bank of 10,000 by 10,000 (same floor)", median(replaceRuns), floor, "ms");
     benchRow("Moodle XML reading alone (vs Qt reading every token)", median(xmlReadRuns), median(tokenRuns), "ms");
     benchFigure("GIFT export, 10,000 questions", median(exportRuns), "ms");
     return 0;

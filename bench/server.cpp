@@ -3,10 +3,13 @@
 // psql running the same SQL, one result stored as the testing screen stores
 // it against the file engine and against one bare INSERT, and the program's
 // start to the main menu's first paint and to every screen made with its
-// course on the server against the same course on a file.
+// course on the server against the same course on a file; a bank of 10,000
+// questions replaced by 10,000 from GIFT, on the server against the file.
 //   bench_server <startup child> <course dir>
 #include "bench/BenchSupport.h"
 #include "bench/BenchTable.h"
+#include "exchange/QuestionExchange.h"
+#include "exchange/QuestionWriters.h"
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgSession.h"
 #include "platform/db/pg/ServerSchema.h"
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -181,6 +185,44 @@ double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr
     return median(stores);
 }
 
+// A bank of 10,000 replaced by 10,000 from a GIFT file (the same bank
+// again, so each run starts where the last ended), on the course `course`.
+double bankReplacedMs(const QString& course, const QString& gift)
+{
+    QDir::setCurrent(course);
+    DbConnection db;
+    db.open();
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const ImportReport r = replaceQuestions(db, gift);
+        runs.push_back(t.nsecsElapsed() / 1e6);
+        if (r.imported.size() != 10000)
+            std::fprintf(stderr, "replaced by %lld questions\n", qlonglong(r.imported.size()));
+    }
+    return median(runs);
+}
+
+void bankReplaceRow(const QString& serverCourse, const QString& fileCourse)
+{
+    QList<BankQuestion> bank;
+    for (int i = 1; i <= 10000; ++i)
+        bank << BankQuestion{i, QStringLiteral("Вопрос номер %1: что означает x = y?").arg(i),
+                             QStringLiteral("Правильный ответ %1").arg(i),
+                             {QStringLiteral("Неправильный 1"), QStringLiteral("Неправильный 2"),
+                              QStringLiteral("Неправильный 3"), QStringLiteral("Неправильный 4")}};
+    const QString gift = QDir(fileCourse).filePath(QStringLiteral("bank.gift"));
+    QFile f(gift);
+    const QByteArray bytes = giftOf(bank);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the GIFT bank");
+    f.close();
+    const double onServer = bankReplacedMs(serverCourse, gift);
+    const double onFile = bankReplacedMs(fileCourse, gift);
+    benchRow("bank of 10,000 replaced from GIFT, server / file", onServer, onFile, "ms");
+}
+
 // Start to the main menu's first paint, and to every screen made (those
 // that open the course database come after the paint), the course on the
 // server and on a file taking turns, each run a new process.
@@ -242,6 +284,8 @@ int main(int argc, char** argv)
         // Both flush each commit to disk, the server as a lab's does.
         benchRow("result stored, round trip, server / file", onServer, onFile, "ms");
         benchRow("result stored, round trip, server / one INSERT", onServer, bare, "ms");
+
+        bankReplaceRow(serverCourse.path(), fileCourse.path());
 
         QDir::setCurrent(serverCourse.path());
         resultsQueryRows();

@@ -122,8 +122,16 @@ bool nextRunCloses(const QList<Line>& lines, qsizetype from)
     return false;
 }
 
+// Answers written without their braces: an unescaped "~", or an "=" that
+// starts a word, as in "2+2? =4 ~3 ~5".
+bool looksLikeAnswers(const QString& textWithPlaceholders)
+{
+    static const QRegularExpression marker(QStringLiteral("~|(^|\\s)="));
+    return marker.match(textWithPlaceholders).hasMatch();
+}
+
 // The Moodle question of one block; false for a block that is no question
-// (comments only, a category, a description).
+// (comments only, a category).
 bool readBlock(const QList<Line>& block, SourceQuestion& q)
 {
     QStringList texts;
@@ -147,8 +155,17 @@ bool readBlock(const QList<Line>& block, SourceQuestion& q)
 
     const qsizetype start = text.indexOf(QLatin1Char('{'));
     const qsizetype finish = text.indexOf(QLatin1Char('}'));
-    if (start < 0 && finish < 0)
-        return false;  // a description: no answers, nothing to ask
+    if (start < 0 && finish < 0) {
+        // Moodle takes it for a description, with nothing to ask; here it is
+        // reported, as it is most often a question whose braces were forgotten.
+        q.malformed = looksLikeAnswers(text)
+                          ? QStringLiteral("ответы не в фигурных скобках { }: Moodle прочтёт это как описание "
+                                           "(description), а не вопрос")
+                          : QStringLiteral("нет блока ответов { }: Moodle прочтёт это как описание (description), "
+                                           "а не вопрос");
+        q.text = withFormat(text, TextFormat::Moodle).text;
+        return true;
+    }
     if (start < 0 || finish < 0 || finish < start) {
         q.malformed = QStringLiteral("фигурные скобки ответов не парные");
         q.text = resolvePlaceholders(text);

@@ -53,10 +53,11 @@ QString SkippedQuestion::place() const
 
 QString ImportReport::text(int maxSkipped, bool withWarnings) const
 {
-    if (refused())
-        return refusal;
     QStringList lines;
-    lines << QStringLiteral("Импортировано: %1, пропущено: %2").arg(imported.size()).arg(skipped.size());
+    if (refused())
+        lines << refusal;
+    else
+        lines << QStringLiteral("Импортировано: %1, пропущено: %2").arg(imported.size()).arg(skipped.size());
     const qsizetype shown = maxSkipped < 0 ? skipped.size() : std::min<qsizetype>(maxSkipped, skipped.size());
     for (qsizetype i = 0; i < shown; ++i) {
         const SkippedQuestion& s = skipped[i];

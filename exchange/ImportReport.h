@@ -45,14 +45,17 @@ struct ImportedQuestion {
 };
 
 struct ImportReport {
-    QString refusal;  // non-empty: the whole file is refused
+    // Non-empty: the whole file is refused. The questions read stay listed
+    // when the file was read but cannot serve (too few fit to replace the
+    // bank), so that the report says which were skipped and why.
+    QString refusal;
     QList<ImportedQuestion> imported;
     QList<SkippedQuestion> skipped;
     QList<ImportWarning> warnings;
 
     bool refused() const { return !refusal.isEmpty(); }
-    // "Импортировано: N, пропущено: M", then the first `maxSkipped` skipped
-    // questions with their reasons (all when negative), then, when
-    // `withWarnings`, the warnings.
+    // "Импортировано: N, пропущено: M" (or the refusal), then the first
+    // `maxSkipped` skipped questions with their reasons (all when negative),
+    // then, when `withWarnings`, the warnings.
     QString text(int maxSkipped, bool withWarnings) const;
 };

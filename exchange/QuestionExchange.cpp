@@ -7,12 +7,18 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/SnapshotReader.h"
+#include "platform/db/TableReplace.h"
+#include "testing/QuestionOrder.h"
 #include <QFileInfo>
 #include <algorithm>
 
 namespace {
 
 const QString kTable = QStringLiteral("Vopros");
+
+// The highest code a test can draw: the draws reach the last code below the
+// fillers, and the fillers run on for as many questions as a test asks.
+static_assert(kTestCodes == kLowestFiller - 1 + kQuestionsPerTest);
 
 // The question bank's columns, in the order a question has them.
 const QList<FieldDef>& bankFields()
@@ -110,6 +116,46 @@ ImportReport importQuestions(DbConnection& db, const QString& path)
     storeQuestions(db, questions);
     for (qsizetype i = 0; i < questions.size(); ++i)
         report.imported[i].question.code = questions[i].code;
+    return report;
+}
+
+ImportReport readReplacementFile(const QString& path)
+{
+    ImportReport report = readQuestionFile(path);
+    if (report.refused() || report.imported.size() >= kTestCodes)
+        return report;
+    report.refusal = QStringLiteral("Банк вопросов не заменён: тест задаёт вопросы с кодами от 1 до %1, а в файле «%2» "
+                                    "подходят только %3 (пропущено: %4). Нужно не меньше %1 вопросов")
+                         .arg(kTestCodes)
+                         .arg(path)
+                         .arg(report.imported.size())
+                         .arg(report.skipped.size());
+    return report;
+}
+
+void replaceBank(DbConnection& db, ImportReport& report)
+{
+    if (!db.connected())
+        db.open();
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(report.imported.size()));
+    for (const ImportedQuestion& imported : std::as_const(report.imported)) {
+        const BankQuestion& q = imported.question;
+        QVariantList row{int(rows.size()) + 1, q.text, q.correct};
+        for (int i = 0; i < 4; ++i)
+            row.append(q.wrong[i]);
+        rows.push_back(row);
+    }
+    replaceAllRows({&db, kTable, kTable}, bankFields(), rows);
+    for (qsizetype i = 0; i < report.imported.size(); ++i)
+        report.imported[i].question.code = int(i) + 1;
+}
+
+ImportReport replaceQuestions(DbConnection& db, const QString& path)
+{
+    ImportReport report = readReplacementFile(path);
+    if (!report.refused())
+        replaceBank(db, report);
     return report;
 }
 

@@ -26,6 +26,20 @@ void storeQuestions(DbConnection& db, QList<BankQuestion>& questions);
 // Reads the file and stores what it can import: all of it, or nothing.
 ImportReport importQuestions(DbConnection& db, const QString& path);
 
+// The test asks the questions with the codes 1 to this, and no others.
+inline constexpr int kTestCodes = 121;
+
+// The file read to replace the bank with: refused, with its skipped
+// questions still listed, when fewer questions fit than the test asks.
+ImportReport readReplacementFile(const QString& path);
+// The bank becomes the report's questions, with the codes 1, 2, 3, ... in
+// their order, which are written back; the results are kept. One
+// transaction: on failure (DatabaseError) the bank is as it was. New
+// questions added later get codes after the largest.
+void replaceBank(DbConnection& db, ImportReport& report);
+// Both: the file's questions as the new bank, or the refusal.
+ImportReport replaceQuestions(DbConnection& db, const QString& path);
+
 struct ExchangeOutcome {
     bool refused = false;  // nothing was written
     QString report;

@@ -2,6 +2,7 @@
 // to and from Moodle's GIFT and XML files, for scripts.
 //   courseshell-bank import FILE
 //   courseshell-bank export FILE
+//   courseshell-bank replace FILE
 // Exit status 0 when the file was read (or written), 1 when it was refused
 // and nothing was written.
 #include "exchange/QuestionExchange.h"
@@ -14,16 +15,19 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2 || (args[0] != QLatin1String("import") && args[0] != QLatin1String("export"))) {
-        err << "Использование: courseshell-bank import ФАЙЛ | courseshell-bank export ФАЙЛ\n"
+    const QStringList commands{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("replace")};
+    if (args.size() != 2 || !commands.contains(args[0])) {
+        err << "Использование: courseshell-bank import ФАЙЛ | courseshell-bank export ФАЙЛ | "
+               "courseshell-bank replace ФАЙЛ\n"
                "(.gift или .txt — GIFT, .xml — Moodle XML; запускать в папке курса)\n";
         return 1;
     }
     try {
         DbConnection db;
         db.open();
-        if (args[0] == QLatin1String("import")) {
-            const ImportReport report = importQuestions(db, args[1]);
+        if (args[0] != QLatin1String("export")) {
+            const ImportReport report =
+                args[0] == QLatin1String("import") ? importQuestions(db, args[1]) : replaceQuestions(db, args[1]);
             (report.refused() ? err : out) << report.text(-1, true) << '\n';
             return report.refused() ? 1 : 0;
         }

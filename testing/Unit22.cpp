@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "testing/CourseDatabase.h"
 #include <QAction>
+#include <QFileInfo>
 
 namespace {
 const QString kQuestionFilters = QStringLiteral("Вопросы Moodle (*.gift *.txt *.xml);;GIFT (*.gift *.txt);;Moodle XML (*.xml)");
@@ -30,8 +31,10 @@ TForm22::TForm22() : ui_(std::make_unique<Ui::TForm22>())
     auto* importAction = new QAction(QStringLiteral("Импорт вопросов…"), ui_->DBGrid1);
     auto* exportAction = new QAction(QStringLiteral("Экспорт вопросов…"), ui_->DBGrid1);
     connect(importAction, &QAction::triggered, this, handler(this, &TForm22::ImportQuestionsClick));
+    auto* replaceAction = new QAction(QStringLiteral("Заменить банк вопросов…"), ui_->DBGrid1);
     connect(exportAction, &QAction::triggered, this, handler(this, &TForm22::ExportQuestionsClick));
-    ui_->DBGrid1->addActions({importAction, exportAction});
+    connect(replaceAction, &QAction::triggered, this, handler(this, &TForm22::ReplaceBankClick));
+    ui_->DBGrid1->addActions({importAction, exportAction, replaceAction});
     ui_->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -64,4 +67,40 @@ void TForm22::ExportQuestionsClick()
         return;
     ADOTable1->checkBrowseMode();
     showPlainMessage(exportQuestions(*ADOConnection1, path).report);
+}
+
+void TForm22::ReplaceBankClick()
+{
+    const QString path = chooseFile(this, FileChoice::Open, QStringLiteral("Заменить банк вопросов"), kQuestionFilters);
+    if (path.isEmpty())
+        return;
+    ImportReport report = readReplacementFile(path);
+    if (report.refused()) {
+        showPlainMessage(report.text(kSkippedShown, false));
+        return;
+    }
+    // A question still being typed is stored first, as leaving its row
+    // would; the count asked about is then the bank's own.
+    ADOTable1->checkBrowseMode();
+    const int fitting = int(report.imported.size());
+    const QString question =
+        QStringLiteral("Заменить банк вопросов вопросами из файла «%1»?\n\n"
+                       "Сейчас в банке вопросов: %2. Их место займут вопросы из файла: %3, с кодами от 1 до %3; "
+                       "пропущено: %4.\nРезультаты тестов останутся.")
+            .arg(QFileInfo(path).fileName())
+            .arg(readBank(*ADOConnection1).size())
+            .arg(fitting)
+            .arg(report.skipped.size());
+    // More fit than a test can draw from: say which are asked.
+    const QString asked = fitting > kTestCodes
+                              ? QStringLiteral("\nТест задаёт только вопросы с кодами от 1 до %1.").arg(kTestCodes)
+                              : QString();
+    if (!confirmCommand(this, question + asked))
+        return;
+    replaceBank(*ADOConnection1, report);
+    // Read again, so the new bank shows at once.
+    ADOTable1->close();
+    ADOTable1->open();
+    ADOTable1->first();
+    showPlainMessage(report.text(kSkippedShown, false));
 }

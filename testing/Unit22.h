@@ -18,9 +18,11 @@ public:
     DbConnection* ADOConnection1 = nullptr;
     Dataset* ADOTable1 = nullptr;  // Vopros
 
-    // The grid's context menu: the bank from and to Moodle files.
+    // The grid's context menu: the bank from and to Moodle files, or
+    // replaced by one.
     void ImportQuestionsClick();
     void ExportQuestionsClick();
+    void ReplaceBankClick();
 
 protected:
     void FormClose() override;

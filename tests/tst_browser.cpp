@@ -6,18 +6,23 @@
 #include "platform/browser/WebBrowser.h"
 #include "shell/ScreenRegistry.h"
 #include "viewer/TopicViewer.h"
+#include "viewer/ViewerCatalogue.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/ViewerDriver.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QProcess>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -43,7 +48,8 @@ public:
                 return;
             if (act_(dialog)) {
                 done_ = true;
-                dialog->reject();
+                if (dialog->isVisible())  // not answered by the action itself
+                    dialog->reject();
             }
         });
         timer_.start();
@@ -55,6 +61,16 @@ private:
     QTimer timer_;
     bool done_ = false;
 };
+
+// What poppler's tools read from a PDF file: its text, or its information.
+QString popplerOutput(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(tool, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 } // namespace
 
@@ -254,6 +270,83 @@ private slots:
         click(v->controls().BitBtn1);
         QVERIFY(watcher.seen());
         QCOMPARE(answers.boxes().size(), size_t(0));  // cancelled: nothing to report
+    }
+
+    // "Печать в файл (PDF)" in the print dialog: the engine writes the file
+    // itself, with the page's text as text, in the page range and
+    // orientation chosen there (printed as pictures, the file held no text).
+    void printToPdfFileKeepsTheText_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("onlyPage");  // 0: all pages
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("all pages, portrait") << false << 0
+                                             << QStringList{"Первая страница лекции", "Вторая страница лекции",
+                                                            "Третья страница лекции"}
+                                             << QStringList{};
+        QTest::newRow("page 2, landscape") << true << 2 << QStringList{"Вторая страница лекции"}
+                                           << QStringList{"Первая", "Третья"};
+    }
+    void printToPdfFileKeepsTheText()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(int, onlyPage);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, absent);
+        for (const PageEntry& page : lecturesCatalogue().pages)
+            folder->write(page.path, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                                     "<h1>Первая страница лекции</h1>"
+                                     "<h1 style=\"break-before: page\">Вторая страница лекции</h1>"
+                                     "<h1 style=\"break-before: page\">Третья страница лекции</h1></body></html>");
+        TopicViewer* v = viewerScreen("Form8");
+        showScreen(v);
+        QVERIFY(clickNodeAndWait(v, 2));
+        const QString pdf = folder->file("lecture.pdf");
+        ModalAnswerer answers;
+        DialogWatcher<QPrintDialog> watcher([&](QPrintDialog* dialog) {
+            dialog->printer()->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            auto* printers = dialog->findChild<QComboBox*>("printers");
+            auto* fileName = dialog->findChild<QLineEdit*>("filename");
+            if (!printers || !fileName)
+                return false;
+            printers->setCurrentIndex(printers->count() - 1);  // the PDF file, after the printers
+            fileName->setText(pdf);
+            if (onlyPage) {
+                dialog->findChild<QRadioButton*>("printRange")->setChecked(true);
+                dialog->findChild<QSpinBox*>("from")->setValue(onlyPage);
+                dialog->findChild<QSpinBox*>("to")->setValue(onlyPage);
+            }
+            dialog->accept();
+            return true;
+        });
+        QSignalSpy written(browserOf(v).view(), &QWebEngineView::pdfPrintingFinished);
+        click(v->controls().BitBtn1);
+        QVERIFY(watcher.seen());
+        QVERIFY(written.wait(30000));
+        QCOMPARE(written[0][0].toString(), pdf);
+        QVERIFY(written[0][1].toBool());
+        QCOMPARE(answers.boxes().size(), size_t(0));
+
+        const QString text = popplerOutput("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        for (const QString& t : texts)
+            QVERIFY2(text.contains(t), qPrintable(text));
+        for (const QString& t : absent)
+            QVERIFY2(!text.contains(t), qPrintable(text));
+        const QString info = popplerOutput("pdfinfo", {pdf});
+        const QRegularExpressionMatch pages = QRegularExpression("Pages: +(\\d+)").match(info);
+        QVERIFY2(pages.hasMatch(), qPrintable(info));
+        QCOMPARE(pages.captured(1).toInt(), int(texts.size()));
+        const QRegularExpressionMatch size = QRegularExpression("Page size: +([\\d.]+) x ([\\d.]+) pts \\(A4\\)").match(info);
+        QVERIFY2(size.hasMatch(), qPrintable(info));
+        QCOMPARE(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
+
+        // The engine is free again: the page prints once more.
+        QVERIFY(!browserOf(v).view()->page()->url().isEmpty());
+        DialogWatcher<QPrintDialog> again([](QPrintDialog*) { return true; });
+        click(v->controls().BitBtn1);
+        QVERIFY(again.seen());
+        QCOMPARE(answers.boxes().size(), size_t(0));
     }
 
     void find_data()

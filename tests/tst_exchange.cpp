@@ -198,6 +198,15 @@ private slots:
         QTest::newRow("gift: an embedded picture")
             << "gift" << "[html]<img src=\"@@PLUGINFILE@@/a.png\"> Q {=a " + fourWrong << QStringList{}
             << "в тексте вложенный файл (картинка или звук)";
+        QTest::newRow("gift: no answer block")
+            << "gift" << "::Q:: How are you?" << QStringList{}
+            << "нет блока ответов { }: Moodle прочтёт это как описание (description), а не вопрос";
+        QTest::newRow("gift: answers without their braces")
+            << "gift" << "::Q:: 2+2? =4 ~3 ~5 ~6 ~7" << QStringList{}
+            << "ответы не в фигурных скобках { }: Moodle прочтёт это как описание (description), а не вопрос";
+        QTest::newRow("gift: escaped = and ~ are text, not answers")
+            << "gift" << "a \\= b \\~ c" << QStringList{}
+            << "нет блока ответов { }: Moodle прочтёт это как описание (description), а не вопрос";
         QTest::newRow("gift: CR-only line ends")
             << "gift" << "// c\r::T::Q\r{=a\r~b\r~c\r~d\r~e}\r" << QStringList{"Q", "a", "b", "c", "d", "e"} << "";
 
@@ -282,6 +291,34 @@ private slots:
         for (const ImportWarning& w : report.warnings)
             lines << w.line;
         QCOMPARE(lines, (QList<int>{1, 6, 10}));
+    }
+
+    // A question without answers is reported by its line and title among
+    // the others, where Moodle silently makes it a description; comments
+    // and categories are still no questions.
+    void giftQuestionWithoutAnswers()
+    {
+        const ImportReport report = readGift(QStringLiteral("// only a comment\n"   // 1
+                                                            "\n"
+                                                            "$CATEGORY: X\n"       // 3
+                                                            "\n"
+                                                            "::Q:: How are you?\n"  // 5
+                                                            "\n"
+                                                            "::Sum:: 2+2? =4 ~3 ~5 ~6 ~7\n"  // 7
+                                                            "\n"
+                                                            "::Ok:: Q {=a ~b ~c ~d ~e}\n"));  // 9
+        QCOMPARE(report.imported.size(), 1);
+        QCOMPARE(report.imported[0].line, 9);
+        QCOMPARE(report.skipped.size(), 2);
+        QCOMPARE(report.skipped[0].line, 5);
+        QCOMPARE(report.skipped[1].line, 7);
+        const QStringList lines = report.text(-1, true).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Импортировано: 1, пропущено: 2"));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("строка 5 «Q»: нет блока ответов { }")), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("строка 7 «Sum»: ответы не в фигурных скобках { }")),
+                 qPrintable(lines[2]));
+        QCOMPARE(report.skipped[1].textStart, QStringLiteral("2+2? =4 ~3 ~5 ~6 ~7"));
     }
 
     // A blank line inside braces that never close does not swallow the file.

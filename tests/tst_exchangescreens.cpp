@@ -4,6 +4,7 @@
 #include "exchange/QuestionExchange.h"
 #include "exchange/QuestionWriters.h"
 #include "platform/dataui/DBGrid.h"
+#include "platform/db/pg/PgEngine.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -69,6 +70,33 @@ struct ChosenFile {
     QString asked, filters;
 };
 
+// A GIFT bank of `fitting` questions the bank takes, with a question it
+// skips after every 50th; question i reads "Вопрос i", its answer "ответ i".
+QByteArray giftBank(int fitting)
+{
+    QString gift;
+    for (int i = 1; i <= fitting; ++i) {
+        gift += QStringLiteral("Вопрос %1 {=ответ %1 ~b ~c ~d ~e}\n\n").arg(i);
+        if (i % 50 == 0)
+            gift += QStringLiteral("Пропущенный %1 {=a ~b ~c}\n\n").arg(i);
+    }
+    return gift.toUtf8();
+}
+
+QList<QStringList> resultRows()
+{
+    return queryRows(QStringLiteral("Base.mdb"), QStringLiteral("SELECT Kod, user, result, datatest FROM Rezult ORDER BY Kod"));
+}
+
+// The code a question stored now gets.
+int nextCode()
+{
+    DbConnection db;
+    QList<BankQuestion> one{BankQuestion{0, QStringLiteral("Новый"), QStringLiteral("a"), {"b", "c", "d", "e"}}};
+    storeQuestions(db, one);
+    return one[0].code;
+}
+
 struct Run {
     int exitCode = -1;
     QString out;
@@ -111,7 +139,7 @@ private slots:
     {
         DBGrid* grid = screens().Form22->ui().DBGrid1;
         screens().Form22->show();
-        QCOMPARE(actionTexts(grid), (QStringList{"Импорт вопросов…", "Экспорт вопросов…"}));
+        QCOMPARE(actionTexts(grid), (QStringList{"Импорт вопросов…", "Экспорт вопросов…", "Заменить банк вопросов…"}));
         QStringList shown;
         QTimer::singleShot(0, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -166,6 +194,97 @@ private slots:
         QVERIFY(answers.boxes()[0].text.contains("не в кодировке UTF-8"));
         QCOMPARE(answers.boxes()[0].icon, QMessageBox::NoIcon);
         QCOMPARE(fileBytes("Base.mdb"), file);
+    }
+
+    // The bank becomes the file's questions, codes 1, 2, 3, ... in file
+    // order, once the confirmation naming the file and the counts is
+    // answered OK; the results stay, the open editor shows the new bank, and
+    // new questions continue after it although codes beyond it were given
+    // before. Cancel leaves everything as it was.
+    void replaceThroughTheMenu_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<int>("questions");  // that fit, in the file
+        QTest::newRow("confirmed") << true << 121;
+        // More than a test draws from: the question says which are asked.
+        QTest::newRow("cancelled") << false << 130;
+    }
+    void replaceThroughTheMenu()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(int, questions);
+        course->folder().write("core.gift", fileBytes(kFixtures + "/core.gift"));
+        QCOMPARE(importQuestions(*screens().Form22->ADOConnection1, course->folder().file("core.gift")).imported.size(), 2);
+        const qlonglong largest = scalar("Base.mdb", "SELECT max(code) FROM Vopros").toLongLong();
+        QCOMPARE(largest, 123);
+        course->folder().write("new.gift", giftBank(questions));
+        const QList<QStringList> results = resultRows();
+        QVERIFY(!results.isEmpty());
+        DbConnection reader;
+        const QList<BankQuestion> before = readBank(reader);
+        TForm22* editor = screens().Form22;
+        editor->show();
+
+        ModalAnswerer answers;
+        answers.press(confirmed ? QMessageBox::Ok : QMessageBox::Cancel);
+        ChosenFile chosen(course->folder().file("new.gift"));
+        action(editor->ui().DBGrid1, "Заменить банк вопросов…")->trigger();
+        QCOMPARE(chosen.choice, FileChoice::Open);
+        QTRY_COMPARE(answers.boxes().size(), size_t(confirmed ? 2 : 1));
+        const BoxRecord& ask = answers.boxes()[0];
+        QCOMPARE(ask.caption, ShellApplication::title());
+        QCOMPARE(ask.icon, QMessageBox::Question);
+        QCOMPARE(ask.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(ask.defaultButton, QMessageBox::Cancel);
+        QVERIFY2(ask.text.contains("«new.gift»") && ask.text.contains("Сейчас в банке вопросов: 123.")
+                     && ask.text.contains(QStringLiteral("вопросы из файла: %1, с кодами от 1 до %1; пропущено: 2.")
+                                              .arg(questions)),
+                 qPrintable(ask.text));
+        QCOMPARE(ask.text.contains("\nТест задаёт только вопросы с кодами от 1 до 121."), questions > 121);
+        QCOMPARE(resultRows(), results);
+        if (!confirmed) {
+            QCOMPARE(readBank(reader), before);
+            QCOMPARE(nextCode(), largest + 1);
+            return;
+        }
+        QVERIFY2(answers.boxes()[1].text.startsWith("Импортировано: 121, пропущено: 2\nстрока 101 «Пропущенный 50»"),
+                 qPrintable(answers.boxes()[1].text));
+        const QList<BankQuestion> bank = readBank(reader);
+        QCOMPARE(bank.size(), 121);
+        for (int i = 0; i < bank.size(); ++i) {
+            QCOMPARE(bank[i].code, i + 1);
+            QCOMPARE(bank[i].text, QStringLiteral("Вопрос %1").arg(i + 1));
+            QCOMPARE(bank[i].correct, QStringLiteral("ответ %1").arg(i + 1));
+        }
+        QCOMPARE(editor->ADOTable1->recordCount(), 121);
+        const QAbstractItemModel* m = editor->ui().DBGrid1->model();
+        QCOMPARE(m->index(0, 0).data().toInt(), 1);
+        QCOMPARE(m->index(120, 1).data().toString(), QStringLiteral("Вопрос 121"));
+        QCOMPARE(nextCode(), 122);
+    }
+
+    // A file with fewer questions that fit than the test asks is refused,
+    // saying why and which were skipped; nothing is asked or changed.
+    void replaceRefusesTooFewQuestions()
+    {
+        course->folder().write("few.gift", giftBank(120));
+        const QByteArray file = fileBytes("Base.mdb");
+        DbConnection reader;
+        const QList<BankQuestion> before = readBank(reader);
+        ModalAnswerer answers;
+        ChosenFile chosen(course->folder().file("few.gift"));
+        action(screens().Form22->ui().DBGrid1, "Заменить банк вопросов…")->trigger();
+        QTRY_COMPARE(answers.boxes().size(), size_t(1));
+        const QString text = answers.boxes()[0].text;
+        QCOMPARE(answers.boxes()[0].icon, QMessageBox::NoIcon);
+        QVERIFY2(text.startsWith(QStringLiteral("Банк вопросов не заменён: тест задаёт вопросы с кодами от 1 до 121, а "
+                                                "в файле «%1» подходят только 120 (пропущено: 2). Нужно не меньше 121 "
+                                                "вопросов\nстрока 101 «Пропущенный 50»: ")
+                                     .arg(course->folder().file("few.gift"))),
+                 qPrintable(text));
+        QCOMPARE(readBank(reader), before);
+        if (!serverSession(reader))
+            QCOMPARE(fileBytes("Base.mdb"), file);
     }
 
     void exportWritesTheBank_data()
@@ -237,39 +356,67 @@ private slots:
     void failedStoreStoresNothing_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("locked") << "locked";
-        QTest::newRow("disk full") << "full";
+        QTest::addColumn<bool>("replace");  // the bank replaced, else the questions imported
+        QTest::newRow("locked") << "locked" << false;
+        QTest::newRow("disk full") << "full" << false;
+        QTest::newRow("replace, locked") << "locked" << true;
+        QTest::newRow("replace, disk full") << "full" << true;
+        // Refused at the very end, once the counter has been set again.
+        QTest::newRow("replace, refused at commit") << "commit" << true;
     }
     void failedStoreStoresNothing()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, replace);
         QString gift;
         for (int i = 0; i < 300; ++i)
             gift += QStringLiteral("Вопрос %1 %2 {=a ~b ~c ~d ~e}\n\n").arg(i).arg(QString(200, QChar(u'ж')));
         course->folder().write("many.gift", gift.toUtf8());
         const qlonglong before = questionCount();
+        const qlonglong largest = scalar("Base.mdb", "SELECT max(code) FROM Vopros").toLongLong();
+        const QList<BankQuestion> bank = [] {
+            DbConnection reader;
+            return readBank(reader);
+        }();
         DbConnection db;
         db.setBusyTimeout(300);
         db.open();
         std::unique_ptr<WriteLockHolder> other;
         if (fault == QLatin1String("locked")) {
             other = std::make_unique<WriteLockHolder>("Base.mdb");
+        } else if (fault == QLatin1String("commit")) {
+            if (!serverSession(db))
+                QSKIP("the file engine's counter is a row of its transaction; a server's identity is not");
+            QVERIFY(execute("Base.mdb", "CREATE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$BEGIN RAISE EXCEPTION 'refused at commit'; END$$; "
+                                        "CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT ON Vopros "
+                                        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()"));
         } else {
             if (!sqliteHandle(db))
                 QSKIP("a full disk is faked on the file engine only");
             QCOMPARE(sqlite3_exec(sqliteHandle(db), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         try {
-            importQuestions(db, course->folder().file("many.gift"));
-            QFAIL("the import was not refused");
+            if (replace)
+                replaceQuestions(db, course->folder().file("many.gift"));
+            else
+                importQuestions(db, course->folder().file("many.gift"));
+            QFAIL("the store was not refused");
         } catch (const DatabaseError& e) {
-            QCOMPARE(e.kind(), fault == QLatin1String("locked") ? DatabaseError::Kind::Locked : DatabaseError::Kind::DiskFull);
+            if (fault == QLatin1String("commit"))
+                QVERIFY2(e.message().contains("refused at commit"), qPrintable(e.message()));
+            else
+                QCOMPARE(e.kind(), fault == QLatin1String("locked") ? DatabaseError::Kind::Locked : DatabaseError::Kind::DiskFull);
         }
         if (other)
             other->release();
         QCOMPARE(questionCount(), before);
         // The connection is usable afterwards: nothing was left half-open.
-        QCOMPARE(readBank(db).size(), before);
+        QCOMPARE(readBank(db), bank);
+        // The counter too is as it was.
+        if (fault == QLatin1String("commit"))
+            QVERIFY(execute("Base.mdb", "DROP TRIGGER refuse_at_commit ON Vopros"));
+        QCOMPARE(nextCode(), largest + 1);
     }
 
     // The commands, run in the course folder as a script would.
@@ -297,6 +444,12 @@ private slots:
                                     << 0 << "out.xml";
         QTest::newRow("export to an unknown format") << bank << QStringList{"export", "out.doc"} << 1 << ".gift"
                                                      << 0 << "!out.doc";
+        QTest::newRow("replace") << bank << QStringList{"replace", "bank.gift"} << 0 << "Импортировано: 130, пропущено: 2"
+                                 << 9 << "";
+        QTest::newRow("replace with too few") << bank << QStringList{"replace", "few.gift"} << 1
+                                              << "подходят только 120 (пропущено: 2). Нужно не меньше 121" << 0 << "";
+        QTest::newRow("replace with a Windows-1251 file") << bank << QStringList{"replace", "old.gift"} << 1 << "UTF-8"
+                                                           << 0 << "";
         QTest::newRow("no such command") << bank << QStringList{"merge", "x.gift"} << 1 << "Использование" << 0 << "";
         QTest::newRow("results CSV") << results << QStringList{"out.csv"} << 0 << "Сохранено результатов: 4" << 0 << "out.csv";
         QTest::newRow("results XLSX") << results << QStringList{"out.xlsx"} << 0 << "Сохранено результатов: 4" << 0
@@ -314,6 +467,8 @@ private slots:
         course->folder().write("old.gift", kCp1251Gift);
         course->folder().write("questions.xml", "<?xml version=\"1.0\"?>\n<question_categories/>\n");
         course->folder().write("empty.gift", "");
+        course->folder().write("bank.gift", giftBank(130));
+        course->folder().write("few.gift", giftBank(120));
         const QByteArray file = fileBytes("Base.mdb");
         const qlonglong before = questionCount();
         const Run r = run(program, args);

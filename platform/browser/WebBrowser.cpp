@@ -81,6 +81,7 @@ WebBrowser::~WebBrowser()
         // give the print a bounded time to end before the printer goes.
         QEventLoop loop;
         connect(view_, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
+        connect(view_, &QWebEngineView::pdfPrintingFinished, &loop, &QEventLoop::quit);
         QTimer::singleShot(kPrintEndTimeoutMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
@@ -125,20 +126,28 @@ QWebEngineView* WebBrowser::ensureView()
                 if (status != QWebEnginePage::NormalTerminationStatus)
                     recoverFromDeadRenderer();
             });
-    connect(view_, &QWebEngineView::printFinished, this, [this](bool) {
-        if (printing())
-            browserPrinting = nullptr;
-        if (!previewOpen)
-            previewPrinters_.clear();
-        // Loaded from the event loop, once the engine's print callback has
-        // returned.
-        if (!pendingPage_.isEmpty())
-            QTimer::singleShot(0, view_, [this] {
-                if (!printing() && !pendingPage_.isEmpty())
-                    view_->load(std::exchange(pendingPage_, QUrl()));
-            });
+    connect(view_, &QWebEngineView::printFinished, this, &WebBrowser::printEnded);
+    connect(view_, &QWebEngineView::pdfPrintingFinished, this, [this](const QString& filePath, bool success) {
+        printEnded();
+        if (!success)
+            guarded([&] { throw ShellError(QStringLiteral("Не удалось записать файл «%1»").arg(filePath)); });
     });
     return view_;
+}
+
+void WebBrowser::printEnded()
+{
+    if (printing())
+        browserPrinting = nullptr;
+    if (!previewOpen)
+        previewPrinters_.clear();
+    // Loaded from the event loop, once the engine's print callback has
+    // returned.
+    if (!pendingPage_.isEmpty())
+        QTimer::singleShot(0, view_, [this] {
+            if (!printing() && !pendingPage_.isEmpty())
+                view_->load(std::exchange(pendingPage_, QUrl()));
+        });
 }
 
 void WebBrowser::recoverFromDeadRenderer()
@@ -202,9 +211,9 @@ void WebBrowser::print()
     // The print runs on after print() returns: the printer must outlive it.
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        // The engine draws every page as a picture at the printer's
-        // resolution: 300 dpi prints text sharply, where the 1200 dpi of a
-        // PDF file would take half a gigabyte and seconds for each page.
+        // The engine draws every page for a printer as a picture at the
+        // printer's resolution: 300 dpi prints text sharply, where 1200 dpi
+        // would take half a gigabyte and seconds for each page.
         printer_->setResolution(300);
     }
     QPrintDialog dialog(printer_.get(), this);
@@ -212,6 +221,13 @@ void WebBrowser::print()
         return;
     requireIdle();  // the other viewer may have started one meanwhile
     startPrinting();
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        // A PDF file is written by the engine itself, with the page's text
+        // as text, rather than as the pictures of pages a printer is given.
+        const QPageRanges ranges = printer_->printRange() == QPrinter::PageRange ? printer_->pageRanges() : QPageRanges();
+        view_->printToPdf(printer_->outputFileName(), printer_->pageLayout(), ranges);
+        return;
+    }
     view_->print(printer_.get());
 }
 

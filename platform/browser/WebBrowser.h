@@ -31,8 +31,11 @@ public:
     bool hasDocument() const { return hasDocument_; }
     QWebEngineView* view() const { return view_; }
 
-    // The print dialog, then the shown page to the chosen printer. Raises
-    // while there is no document or while a print is still running.
+    // The print dialog, then the shown page to the chosen printer, or, when
+    // the dialog chose a PDF file, into that file with its text kept, in the
+    // dialog's page size, orientation, margins and page range. Raises while
+    // there is no document or while a print is still running; a file that
+    // could not be written is reported when the engine has tried.
     void print();
     // The print preview of the shown page; raises like print().
     void printPreview();
@@ -56,6 +59,7 @@ private:
     void requireIdle() const;
     bool printing() const;  // this browser's print runs
     void startPrinting();
+    void printEnded();
     void renderForPreview(QPrinter* printer, QWidget* preview);
     void recoverFromDeadRenderer();
 

@@ -85,6 +85,13 @@ public:
     virtual void rollback() noexcept = 0;
     // A statement that takes back a part of the open write.
     virtual void noteUndo(const QString& sql, const QVariantList& params) = 0;
+    // Within the open write: keeps other writers from storing into `table`
+    // until the write ends, readers reading on.
+    virtual void holdTable(const QString& table, const QString& what) = 0;
+    // Within the open write: the counters among `fields` of `table` go on
+    // after the largest value stored, as if no larger one had ever been
+    // given; taken back with the write.
+    virtual void restartCounters(const QString& table, const QList<FieldDef>& fields, const QString& what) = 0;
 };
 
 // An identifier in double quotes, as both engines read it.

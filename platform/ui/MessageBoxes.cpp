@@ -86,6 +86,15 @@ bool confirmDelete(QWidget* owner)
     return exec(box) == QMessageBox::Ok;
 }
 
+bool confirmCommand(QWidget* owner, const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, ShellApplication::title(), text,
+                                QMessageBox::Ok | QMessageBox::Cancel, owner);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return exec(box) == QMessageBox::Ok;
+}
+
 QString startupFailureText(const std::exception& e)
 {
     quintptr address = 0;

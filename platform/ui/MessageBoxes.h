@@ -22,6 +22,11 @@ bool confirmExit(QWidget* owner);
 // Esc and the close box answer Cancel.
 bool confirmDelete(QWidget* owner);
 
+// A command that changes much at once asks first: application title,
+// question icon, OK and Cancel; Cancel is the default, and Esc and the
+// close box answer it. true for OK.
+bool confirmCommand(QWidget* owner, const QString& text);
+
 // The box that ends the program when a screen cannot be created at startup.
 void showStartupFailure(const std::exception& e);
 QString startupFailureText(const std::exception& e);

@@ -167,6 +167,34 @@ void PgEngine::noteUndo(const QString& sql, const QVariantList& params)
     session_->noteUndo(sql, params);
 }
 
+void PgEngine::holdTable(const QString& table, const QString& what)
+{
+    session().exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoteIdentifier(table)), {}, what, true);
+}
+
+void PgEngine::restartCounters(const QString& table, const QList<FieldDef>& fields, const QString& what)
+{
+    // Restarting the identity's sequence is part of the transaction, where
+    // setval() is not: a rollback would leave the counter among the old
+    // codes. (ALTER TABLE would be refused while a deferred trigger waits.)
+    const QString quoted = quoteIdentifier(table);
+    for (const FieldDef& f : fields) {
+        if (f.kind != FieldKind::AutoInc)
+            continue;
+        const PgResult counter = session().exec(QStringLiteral("SELECT pg_get_serial_sequence($1, $2), "
+                                                               "coalesce(max(%1), 0) + 1 FROM %3")
+                                                    .arg(quoteIdentifier(f.name), quoted),
+                                                {quoted, f.name}, what, true);
+        if (counter.isNull(0, 0))
+            continue;  // a plain column: nothing counts on its own
+        // The sequence's name as the server quoted it.
+        session().exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2")
+                           .arg(counter.text(0, 0))
+                           .arg(counter.text(0, 1).toLongLong()),
+                       {}, what, true);
+    }
+}
+
 PgSession* serverSession(const DbConnection& connection)
 {
     auto* engine = dynamic_cast<PgEngine*>(connection.engine());

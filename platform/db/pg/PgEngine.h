@@ -38,6 +38,8 @@ public:
     void commit(const QString& what) override;
     void rollback() noexcept override;
     void noteUndo(const QString& sql, const QVariantList& params) override;
+    void holdTable(const QString& table, const QString& what) override;
+    void restartCounters(const QString& table, const QList<FieldDef>& fields, const QString& what) override;
 
 private:
     std::shared_ptr<PgSession> session_;

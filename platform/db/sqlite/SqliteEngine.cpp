@@ -158,6 +158,21 @@ void SqliteEngine::commit(const QString& what)
     throw e;
 }
 
+void SqliteEngine::restartCounters(const QString& table, const QList<FieldDef>&, const QString& what)
+{
+    // An AUTOINCREMENT counter remembers the largest code ever given, the
+    // deleted rows' included: it goes on from the new largest instead. A
+    // counter without AUTOINCREMENT goes on from the largest row by itself.
+    SqliteStatement hasSequence(db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                                    "AND name = 'sqlite_sequence'"));
+    if (!hasSequence.ok() || hasSequence.step() != SQLITE_ROW)
+        return;
+    execute(QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(rowid), 0) FROM %1) "
+                           "WHERE name = ?1 COLLATE NOCASE")
+                .arg(quoteIdentifier(table)),
+            {table}, what);
+}
+
 void SqliteEngine::rollback() noexcept
 {
     if (!sqlite3_get_autocommit(db_))

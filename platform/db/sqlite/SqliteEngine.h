@@ -32,6 +32,9 @@ public:
     void commit(const QString& what) override;
     void rollback() noexcept override;
     void noteUndo(const QString&, const QVariantList&) override {}
+    // BEGIN IMMEDIATE already holds the whole file.
+    void holdTable(const QString&, const QString&) override {}
+    void restartCounters(const QString& table, const QList<FieldDef>& fields, const QString& what) override;
 
 private:
     DatabaseError error(int rc, const QString& what, bool writing) const;
