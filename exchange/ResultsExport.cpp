@@ -279,5 +279,5 @@ ExchangeOutcome exportResults(DbConnection& db, QList<ResultRow> rows, const QSt
 
 ExchangeOutcome exportResults(DbConnection& db, const Dataset& list, const QString& path)
 {
-    return exportResults(db, list.active() ? resultRowsOf(list) : storedResultRows(db), path);
+    return exportResults(db, resultRowsOf(list), path);
 }

@@ -46,6 +46,5 @@ ResultsFormat resultsFormatOf(const QString& path);
 
 // The rows to the file; the report counts the results written as text.
 ExchangeOutcome exportResults(DbConnection& db, QList<ResultRow> rows, const QString& path);
-// The list's rows; a list that could not open has none, and then every
-// stored row goes, as storedResultRows orders them.
+// The rows the list shows.
 ExchangeOutcome exportResults(DbConnection& db, const Dataset& list, const QString& path);
