@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/CInt.h"
+#include "platform/db/JournalCheck.h"
 #include "platform/db/DatabasePassword.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/PgSession.h"
@@ -263,6 +264,7 @@ DatabaseError DbConnection::errorFor(int rc, const QString& what, bool writing) 
     const QString engine = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
     const QString lost = writing ? QStringLiteral("изменения в «%1» не сохранены").arg(what)
                                  : QStringLiteral("«%1» прочитать не удалось").arg(what);
+    if (std::optional<DatabaseError> side = sideFileFault(rc, path_, lost)) return *side;
     const int sysErr = handle_ ? sqlite3_system_errno(handle_) : 0;
     // The file renamed, deleted or written over since the connection was
     // made: the engine only knows it cannot use it, the file tells what
