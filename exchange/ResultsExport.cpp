@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/CInt.h"
 #include "platform/db/SnapshotReader.h"
+#include "platform/db/StoredDateTime.h"
 #include "testing/CourseDatabase.h"
 #include <QFile>
 #include <QFileInfo>
@@ -47,13 +48,16 @@ QString csvField(QString text)
 }
 
 // The date and time as stored. A local time the zone skips (the hour the
-// clocks go forward) makes an invalid QDateTime, whose date and time are
-// still the stored ones.
+// clocks go forward) is no valid QDateTime: the engine hands it over as its
+// stored text, or as an invalid QDateTime whose date and time are still the
+// stored ones.
 std::optional<std::pair<QDate, QTime>> storedWhen(const QVariant& when)
 {
-    if (when.typeId() != QMetaType::QDateTime)
-        return std::nullopt;
-    const QDateTime d = when.toDateTime();
+    QDateTime d;
+    if (when.typeId() == QMetaType::QDateTime)
+        d = when.toDateTime();
+    else if (when.typeId() == QMetaType::QString)
+        d = parseStoredDateTime(when.toString());
     if (!d.date().isValid())
         return std::nullopt;
     return std::pair{d.date(), d.time().isValid() ? d.time() : QTime(0, 0)};

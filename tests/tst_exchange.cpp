@@ -574,32 +574,39 @@ private slots:
             savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
             ::tzset();
         });
-        ResultRow r;
-        r.login = "x";
         const QDateTime when = parseStoredDateTime(stored);
         // The skipped hour is no valid local time: the case that lost its cell.
         QCOMPARE(when.isValid(), stored != "вчера" && stored != "2024-03-31 02:30:00");
-        r.when = when.date().isValid() ? QVariant(when) : QVariant(stored);
-        r.result = "5";
-        QCOMPARE(QString::fromUtf8(resultsCsv({r}).mid(3)).split("\r\n").value(1), "x;;;;;" + csv + ";5");
+        // As a dataset holds it, and as the engine hands over a stored value
+        // that makes no valid date: its text.
+        QList<QVariant> forms{QVariant(stored)};
+        if (when.date().isValid())
+            forms << QVariant(when);
+        for (const QVariant& form : forms) {
+            ResultRow r;
+            r.login = "x";
+            r.when = form;
+            r.result = "5";
+            QCOMPARE(QString::fromUtf8(resultsCsv({r}).mid(3)).split("\r\n").value(1), "x;;;;;" + csv + ";5");
 
-        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
-            QSKIP("unzip is not installed");
-        QTemporaryDir dir;
-        const QString path = dir.filePath("r.xlsx");
-        QCOMPARE(writeResultsXlsx({r}, path), QString());
-        QProcess unzip;
-        unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"});
-        QVERIFY(unzip.waitForFinished());
-        const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
-        const QString cell = QRegularExpression("<c r=\"F2\"[^>]*>.*?</c>").match(xml).captured(0);
-        if (xlsx.isEmpty()) {
-            QVERIFY2(cell.startsWith("<c r=\"F2\" t=\"s\">"), qPrintable(cell));
-            QVERIFY2(xml.contains(stored), qPrintable(xml.right(300)));
-        } else {
-            QVERIFY2(cell.contains(QRegularExpression("^<c r=\"F2\" s=\"\\d+\"><v>" + QRegularExpression::escape(xlsx)
-                                                      + "</v></c>$")),
-                     qPrintable(cell));
+            if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+                QSKIP("unzip is not installed");
+            QTemporaryDir dir;
+            const QString path = dir.filePath("r.xlsx");
+            QCOMPARE(writeResultsXlsx({r}, path), QString());
+            QProcess unzip;
+            unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"});
+            QVERIFY(unzip.waitForFinished());
+            const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+            const QString cell = QRegularExpression("<c r=\"F2\"[^>]*>.*?</c>").match(xml).captured(0);
+            if (xlsx.isEmpty()) {
+                QVERIFY2(cell.startsWith("<c r=\"F2\" t=\"s\">"), qPrintable(cell));
+                QVERIFY2(xml.contains(stored), qPrintable(xml.right(300)));
+            } else {
+                QVERIFY2(cell.contains(QRegularExpression("^<c r=\"F2\" s=\"\\d+\"><v>"
+                                                          + QRegularExpression::escape(xlsx) + "</v></c>$")),
+                         qPrintable(cell));
+            }
         }
     }
 
