@@ -247,15 +247,18 @@ private slots:
         QFETCH(int, umask);
         QFETCH(int, existing);
         QFETCH(int, mode);
-        Folders f;
-        const QString target = f.target("bank.xml");
-        if (existing >= 0) {
-            put(target, "old");
-            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(existing)), 0);
+        const QMap<QString, Writer> all = writers();
+        for (auto w = all.cbegin(); w != all.cend(); ++w) {
+            Folders f;
+            const QString target = f.target("out");
+            if (existing >= 0) {
+                put(target, "old");
+                QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(existing)), 0);
+            }
+            ::umask(mode_t(umask));
+            QCOMPARE(w.value()(target), QString());
+            QVERIFY2(modeOf(target) == mode_t(mode), qPrintable(w.key()));
         }
-        ::umask(mode_t(umask));
-        QCOMPARE(writeFileSafely(target, QByteArray("new")), QString());
-        QCOMPARE(modeOf(target), mode_t(mode));
     }
 
     // What cannot be written is said, and leaves nothing behind.
@@ -318,6 +321,8 @@ private slots:
     {
         if (QStandardPaths::findExecutable("strace").isEmpty())
             QSKIP("strace is not installed");
+        if (QProcess::execute("strace", {"-o", "/dev/null", "true"}) != 0)
+            QSKIP("strace may not trace here (no ptrace in this container)");
         // One writer run under strace: every file it creates by name.
         QProcess p;
         p.start("strace", {"-f", "-e", "trace=open,openat,creat,mkdir,rename,renameat,renameat2", "-o",

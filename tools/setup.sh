@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev
   libxlsxwriter-dev unzip
+  tzdata strace
   postgresql-15 libpq-dev
 )
 

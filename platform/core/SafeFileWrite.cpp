@@ -74,18 +74,18 @@ QString folderError(const Target& t, int error)
 }
 
 // What stands at the target's name decides whether it may be replaced and
-// which mode the new file takes. Empty when the rename may go ahead.
-QString checkTarget(const Folder& folder, const Target& t, int newFd)
+// which mode the new file takes: our own file keeps the mode we gave it;
+// anything else gets the umask's, whatever its owner chose. Empty when the
+// rename may go ahead.
+QString checkTarget(const Folder& folder, const Target& t, const std::function<void(mode_t)>& keepMode)
 {
     struct stat st {};
     if (::fstatat(folder.fd(), t.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("Не удалось записать файл «%1»: под этим именем уже есть папка").arg(t.path);
-    // Our own file keeps the mode we gave it; anything else gets the
-    // umask's, whatever its owner chose.
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && newFd >= 0)
-        ::fchmod(newFd, st.st_mode & 0777);
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1)
+        keepMode(st.st_mode & 0777);
     return {};
 }
 
@@ -106,8 +106,10 @@ QString putInPlace(const Folder& folder, const Target& t, const QByteArray& made
                    bool* kept)
 {
     if (existing == ExistingTarget::Keep) {
-        if (::renameat2(folder.fd(), made.constData(), folder.fd(), t.name.constData(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(folder.fd(), made.constData(), folder.fd(), t.name.constData(), RENAME_NOREPLACE) == 0) {
+            ::fsync(folder.fd());
             return {};
+        }
         const int error = errno;
         ::unlinkat(folder.fd(), made.constData(), 0);
         if (error == EEXIST) {
@@ -179,7 +181,7 @@ SafeWrite writeFileSafely(const QString& path, const std::function<QString(QIODe
     if (why.isEmpty() && ::fsync(fd) != 0)
         why = systemError(errno);
     if (why.isEmpty())
-        why = checkTarget(folder, t, fd);
+        why = checkTarget(folder, t, [fd](mode_t mode) { ::fchmod(fd, mode); });
     else
         why = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, why);
     if (::close(fd) != 0 && why.isEmpty())
@@ -200,7 +202,8 @@ QString moveFileSafely(const QString& made, const QString& path)
     if (folder.fd() < 0)
         return folderError(t, errno);
     const QByteArray from = QFile::encodeName(made);
-    if (const QString why = checkTarget(folder, t, -1); !why.isEmpty())
+    if (const QString why = checkTarget(folder, t, [&from](mode_t mode) { ::chmod(from.constData(), mode); });
+        !why.isEmpty())
         return why;
     if (::renameat(AT_FDCWD, from.constData(), folder.fd(), t.name.constData()) == 0) {
         ::fsync(folder.fd());
