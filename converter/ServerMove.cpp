@@ -82,6 +82,9 @@ void replaceKeeping(const QString& database, const QString& ready, const QString
 // any user may put a name there first); removed with the folder unless taken.
 QString readyPathIn(const QTemporaryDir& building, const QString& database)
 {
+    if (!building.isValid())
+        throw ShellError(QStringLiteral("Не удаётся создать временную папку рядом с %1: %2")
+                             .arg(database, building.errorString()));
     return building.filePath(QFileInfo(database).fileName());
 }
 
