@@ -3,11 +3,12 @@
 #include "converter/ServerMove.h"
 #include "platform/core/ConnectionString.h"
 #include "platform/core/CoursePath.h"
+#include "platform/core/SafeFileWrite.h"
 #include "platform/core/ShellError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -88,7 +89,12 @@ QString keptPathFor(const QString& database, const QString& tag)
     const QString stem = info.dir().filePath(info.completeBaseName()) + QLatin1Char('.') + tag;
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
-        if (!QFileInfo::exists(candidate) || sameContent(candidate, database))
+        // A link is never taken for a kept copy: one to the database itself
+        // would have the original replaced with nothing kept.
+        const QFileInfo there(candidate);
+        if (there.isSymLink())
+            continue;
+        if (!there.exists() || sameContent(candidate, database))
             return candidate;
     }
 }
@@ -97,24 +103,27 @@ ConversionResult replaceWithSqlite(TableSource& source, const QString& database,
                                    const ConvertOptions& options, const ProgressLine& progress)
 {
     const QFileInfo info(database);
-    QTemporaryFile temp(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
-    if (!temp.open())
-        throw ShellError(QStringLiteral("Не удаётся создать временный файл в папке %1: %2")
-                             .arg(info.absolutePath(), temp.errorString()));
-    temp.close();
+    // Built in a folder beside the database that only we may enter: the
+    // engine opens the file and its journal by name, and in a course folder
+    // every user may put a name (a link, a journal of theirs) in the way.
+    QTemporaryDir building(privateFolderPatternBeside(database));
+    if (!building.isValid())
+        throw ShellError(QStringLiteral("Не удаётся создать временную папку в папке %1: %2")
+                             .arg(info.absolutePath(), building.errorString()));
+    const QString made = building.filePath(info.fileName());
 
     ConversionResult result;
     result.database = info.absoluteFilePath();
-    result.tables = writeSqliteDatabase(source, temp.fileName(), databasePassword(), options, progress);
+    result.tables = writeSqliteDatabase(source, made, databasePassword(), options, progress);
     // Readable by whoever could read the original, as course folders are shared.
-    QFile::setPermissions(temp.fileName(), QFile::permissions(database));
-    syncPath(temp.fileName(), O_RDONLY);
+    QFile::setPermissions(made, QFile::permissions(database));
+    syncPath(made, O_RDONLY);
 
     result.backup = keepOriginal(database);
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(database).constData()) != 0)
+    // A rename replaces the name, never writes through a link there.
+    if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(database).constData()) != 0)
         throw ShellError(QStringLiteral("Не удаётся заменить %1: %2. Исходный файл не изменён")
                              .arg(database, systemError()));
-    temp.setAutoRemove(false);
     syncPath(info.absolutePath(), O_RDONLY | O_DIRECTORY);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "converter/ServerMove.h"
 #include "converter/Conversion.h"
 #include "platform/core/ConnectionString.h"
+#include "platform/core/SafeFileWrite.h"
 #include "platform/db/CourseSchema.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DatabasePassword.h"
@@ -40,11 +41,15 @@ void replaceKeeping(const QString& database, const QString& ready, const QString
     }
 }
 
-// A file being made in the folder of `database`, removed unless taken.
-QString readyPathFor(const QString& database)
+// A file being made in a folder beside `database` that only we may enter
+// (the engine opens the file and its journal by name, and in a course folder
+// any user may put a name there first); removed with the folder unless taken.
+QString readyPathIn(const QTemporaryDir& building, const QString& database)
 {
-    const QFileInfo info(database);
-    return info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(::getpid()));
+    if (!building.isValid())
+        throw ShellError(QStringLiteral("Не удаётся создать временную папку рядом с %1: %2")
+                             .arg(database, building.errorString()));
+    return building.filePath(QFileInfo(database).fileName());
 }
 
 } // namespace
@@ -63,7 +68,8 @@ ServerMoveResult moveCourseToServer(const QString& database, const ServerAddress
         throw ShellError(QStringLiteral("Файл %1 уже есть: уберите его или переименуйте").arg(result.kept));
     // The address file first, so that nothing remains to fail once the
     // server holds the course but the rename.
-    const QString ready = readyPathFor(database);
+    const QTemporaryDir building(privateFolderPatternBeside(database));
+    const QString ready = readyPathIn(building, database);
     writeServerAddressFile(ready, address, coursePassword());
     QFile::setPermissions(ready, QFile::permissions(database));
     PgSession server(address);
@@ -105,7 +111,8 @@ ServerMoveResult moveCourseFromServer(const QString& database)
         throw ShellError(QStringLiteral("Файл %1 уже есть: уберите его или переименуйте").arg(result.kept));
     PgSession server(ServerAddress::fromUri(uri));
     server.connect(coursePassword());
-    const QString ready = readyPathFor(database);
+    const QTemporaryDir building(privateFolderPatternBeside(database));
+    const QString ready = readyPathIn(building, database);
     try {
         writeCourseDatabaseFile(ready, QString(), coursePassword());
         sqlite3* db = nullptr;

@@ -3,7 +3,7 @@
 #include "exchange/GiftReader.h"
 #include "exchange/MoodleXmlReader.h"
 #include "exchange/QuestionWriters.h"
-#include "exchange/SavedFile.h"
+#include "platform/core/SafeFileWrite.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/SnapshotReader.h"
@@ -166,7 +166,7 @@ ExchangeOutcome exportQuestions(DbConnection& db, const QString& path)
         return {true, unknownFormat(path, QStringLiteral(".gift, .txt (GIFT) или .xml (Moodle XML)"))};
     const QList<BankQuestion> bank = readBank(db);
     const QByteArray bytes = format == QuestionFormat::Gift ? giftOf(bank) : moodleXmlOf(bank);
-    if (const QString failure = saveWholeFile(path, bytes); !failure.isEmpty())
+    if (const QString failure = writeFileSafely(path, bytes); !failure.isEmpty())
         return {true, failure};
     QStringList lines{QStringLiteral("Экспортировано вопросов: %1 в файл «%2»").arg(bank.size()).arg(path)};
     // What Moodle (and this program) would refuse on the way back in.

@@ -14,13 +14,20 @@ class Dataset;
 struct ResultRow {
     QString login;
     QString surname, name, patronymic, group;  // empty where no user has the login
-    QDateTime when;                            // invalid when the row has no date
+    // The stored date and time: a QDateTime (read as local time, its date and
+    // time written as they are even where the local zone skips that hour), a
+    // text that is no date, or null.
+    QVariant when;
     QString result;                            // as stored
 };
 
 // The rows a results list shows at this moment, in its order (a row being
 // edited with its edited values).
 QList<ResultRow> resultRowsOf(const Dataset& list);
+// Every row of Rezult in the list's order without the list: best first by
+// the result's CInt, then the rows whose result has none (no number, empty,
+// out of range) in stored order. The list itself cannot open with such a row.
+QList<ResultRow> storedResultRows(DbConnection& db);
 // Fills in each row's user from Users: the first user with exactly that login.
 void addUserDetails(DbConnection& db, QList<ResultRow>& rows);
 
@@ -28,7 +35,8 @@ void addUserDetails(DbConnection& db, QList<ResultRow>& rows);
 std::optional<double> resultNumber(const QString& result);
 
 // UTF-8 with a byte order mark, ";" between fields, CRLF line ends, fields
-// quoted where needed, dates as "dd.MM.yyyy hh:mm:ss", decimal comma.
+// quoted where needed, dates as "dd.MM.yyyy hh:mm:ss", decimal comma. A text
+// a spreadsheet would take for a formula gets a leading apostrophe.
 QByteArray resultsCsv(const QList<ResultRow>& rows);
 // An XLSX workbook at `path`; an empty string when written, otherwise why not.
 QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path);
@@ -36,4 +44,7 @@ QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path);
 enum class ResultsFormat { Unknown, Csv, Xlsx };
 ResultsFormat resultsFormatOf(const QString& path);
 
+// The rows to the file; the report counts the results written as text.
+ExchangeOutcome exportResults(DbConnection& db, QList<ResultRow> rows, const QString& path);
+// The rows the list shows.
 ExchangeOutcome exportResults(DbConnection& db, const Dataset& list, const QString& path);

@@ -1,10 +1,11 @@
 // courseshell-results: the results list of the course in the current folder,
 // as the administrator's list shows it with the search off, to a CSV or XLSX
-// file, for scripts.
+// file, for scripts. Rows whose result is no number, which keep the list
+// itself from opening, come last.
 //   courseshell-results FILE
 // Exit status 0 when the file was written, 1 when nothing was written.
 #include "exchange/ResultsExport.h"
-#include "testing/CourseDatabase.h"
+#include "platform/db/DbConnection.h"
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -18,9 +19,9 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        QObject owner;
-        const TestingData list = openResultsList(&owner);
-        const ExchangeOutcome outcome = exportResults(*list.connection, *list.resultsQuery, args[0]);
+        DbConnection db;
+        db.open();
+        const ExchangeOutcome outcome = exportResults(db, storedResultRows(db), args[0]);
         (outcome.refused ? err : out) << outcome.report << '\n';
         return outcome.refused ? 1 : 0;
     } catch (const ShellError& e) {

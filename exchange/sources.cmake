@@ -13,7 +13,6 @@ add_library(exchange STATIC
   exchange/GiftReader.h exchange/GiftReader.cpp
   exchange/MoodleXmlReader.h exchange/MoodleXmlReader.cpp
   exchange/QuestionWriters.h exchange/QuestionWriters.cpp
-  exchange/SavedFile.h exchange/SavedFile.cpp
   exchange/QuestionExchange.h exchange/QuestionExchange.cpp
   exchange/ResultsExport.h exchange/ResultsExport.cpp
 )

@@ -1,4 +1,5 @@
 #include "start/SampleCopy.h"
+#include "platform/core/SafeFileWrite.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,23 +21,43 @@ static SampleCopy fillIn(const QString& sample, const QString& target)
         const QString source = it.next();
         const QString relative = from.relativeFilePath(source);
         const QString destination = target + QLatin1Char('/') + relative;
-        if (QFileInfo::exists(destination))
+        // A link there is the user's too, even one that leads nowhere.
+        const QFileInfo there(destination);
+        if (there.exists() || there.isSymLink())
             continue;
-        const QString dir = QFileInfo(destination).absolutePath();
+        const QString dir = there.absolutePath();
         if (!QDir().mkpath(dir)) {
             result.error = QStringLiteral("Не удалось создать папку %1.").arg(nativePath(dir));
             return result;
         }
         QFile file(source);
-        // QFile::copy writes a temporary file and renames it: no half file is left.
-        if (!file.copy(destination)) {
+        if (!file.open(QIODevice::ReadOnly)) {
             result.error = QStringLiteral("Не удалось скопировать %1 в %2: %3.")
                                .arg(nativePath(source), nativePath(destination), file.errorString());
             return result;
         }
-        // The copy keeps the sample's permissions, read-only where it is installed.
-        QFile copied(destination);
-        copied.setPermissions(copied.permissions() | QFile::ReadOwner | QFile::WriteOwner);
+        // Written whole under a new name and renamed into place, never
+        // through a link, and never over a file that appeared meanwhile. The
+        // copy is the user's to write, whatever the sample's mode.
+        const SafeWrite written = writeFileSafely(
+            destination,
+            [&file](QIODevice& out) {
+                while (!file.atEnd()) {
+                    const QByteArray chunk = file.read(1 << 20);
+                    if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+                        return file.errorString();
+                    if (out.write(chunk) != chunk.size())
+                        return out.errorString();
+                }
+                return QString();
+            },
+            ExistingTarget::Keep);
+        if (!written.error.isEmpty()) {
+            result.error = written.error + QLatin1Char('.');
+            return result;
+        }
+        if (written.kept)
+            continue;
         result.added << relative;
     }
     return result;

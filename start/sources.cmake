@@ -11,7 +11,7 @@ add_library(startlib STATIC
   start/CourseChoice.h start/CourseChoice.cpp
 )
 target_include_directories(startlib PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(startlib PUBLIC Qt6::Core)
+target_link_libraries(startlib PUBLIC platform_core)
 target_compile_definitions(startlib PRIVATE
   COURSESHELL_SETUP_FILE="${COURSESHELL_SETUP_FILE}"
   COURSESHELL_SAMPLE_FROM_BIN="${sample_from_bin}")

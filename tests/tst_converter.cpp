@@ -838,6 +838,10 @@ private slots:
                                    << "Base.jet4-3.mdb";
         QTest::newRow("same content reused") << QStringList{"Base.jet4.mdb=other", "Base.jet4-2.mdb=jet"}
                                              << "Base.jet4-2.mdb";
+        // A link is never taken: one to the database itself has the same
+        // content, and the original would be replaced with nothing kept.
+        QTest::newRow("a link to the database") << QStringList{"Base.jet4.mdb->Base.mdb"} << "Base.jet4-2.mdb";
+        QTest::newRow("a link leading nowhere") << QStringList{"Base.jet4.mdb->none.mdb"} << "Base.jet4-2.mdb";
     }
     void backupNames()
     {
@@ -846,11 +850,38 @@ private slots:
         Folder folder;
         present << "Base.mdb=jet";
         for (const QString& p : present) {
+            if (p.contains("->")) {
+                QVERIFY(QFile::link(folder.dir.filePath(p.section("->", 1)), folder.dir.filePath(p.section("->", 0, 0))));
+                continue;
+            }
             QFile f(folder.dir.filePath(p.section('=', 0, 0)));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(p.section('=', 1).toUtf8());
         }
         QCOMPARE(backupPathFor(folder.base()), folder.dir.filePath(chosen));
+    }
+
+    // A user's link at the kept copy's name, to the database itself: the
+    // original is kept under the next name, the link stays as it was, and
+    // the new database is built where no user can put a name in its way.
+    void linkAtTheBackupNameKeepsTheOriginal()
+    {
+        Folder folder;
+        const QByteArray jet = "stands for the original Jet file";
+        QFile f(folder.base());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(jet);
+        f.close();
+        QVERIFY(QFile::link(folder.base(), folder.dir.filePath("Base.jet4.mdb")));
+        FixtureSource source;
+        fillCourse(source);
+        const ConversionResult r = replaceWithSqlite(source, folder.base(), ConvertOptions{}, {});
+        QCOMPARE(QFileInfo(r.backup).fileName(), QString("Base.jet4-2.mdb"));
+        QCOMPARE(fileBytes(r.backup), jet);
+        QVERIFY(QFileInfo(folder.dir.filePath("Base.jet4.mdb")).isSymLink());
+        QCOMPARE(filesIn(folder.dir.path()), (QStringList{"Base.jet4-2.mdb", "Base.jet4.mdb", "Base.mdb"}));
+        QCOMPARE(QDir(folder.dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(Readback(folder.base()).ok());
     }
 };
 

@@ -13,7 +13,9 @@
 #include "tests/support/CourseFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace {
@@ -236,6 +238,68 @@ private slots:
             users->post();
             QCOMPARE(scalar(path, "SELECT Fam FROM Users WHERE Login = 'student'").toString(), QString("Петров"));
         }
+    }
+
+    // A journal, WAL or shared-memory name put beside the database by
+    // another user, which the engine will not use: the message names the
+    // file and the command that repairs the folder, whichever step fails,
+    // and nothing is written where the name points.
+    void plantedSideFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("side");     // the suffix planted
+        QTest::addColumn<QString>("planted");  // link, dangling, folder
+        QTest::addColumn<bool>("wal");         // the database in WAL mode first
+        QTest::newRow("link as the journal") << "-journal" << "link" << false;
+        QTest::newRow("dangling link as the journal") << "-journal" << "dangling" << false;
+        QTest::newRow("folder as the journal") << "-journal" << "folder" << false;
+        QTest::newRow("link as the WAL") << "-wal" << "link" << false;
+        QTest::newRow("link as the shared memory of a WAL database") << "-shm" << "link" << true;
+    }
+    void plantedSideFileIsNamed()
+    {
+#ifdef COURSE_DB_ON_SERVER
+        QSKIP("the journal is the file engine's");
+#endif
+        QFETCH(QString, side);
+        QFETCH(QString, planted);
+        QFETCH(bool, wal);
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeSampleDatabase(path);
+        if (wal) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("notes.txt");
+        if (planted == "link" || planted == "dangling") {
+            if (planted == "link") {
+                QFile f(victim);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("the victim's notes");
+            }
+            QVERIFY(QFile::link(victim, path + side));
+        } else {
+            QVERIFY(QDir().mkdir(path + side));
+        }
+        try {
+            DbConnection c;
+            auto users = tableOf(c, "Users", kUserFields);
+            users->insert();
+            users->setValue("Login", "newcomer");
+            users->post();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("«" + path + side + "»"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("courseshell-setup " + folder.path()), qPrintable(e.message()));
+            QCOMPARE(e.kind(), DatabaseError::Kind::ReadOnly);
+        }
+        if (planted == "link")
+            QCOMPARE(fileBytes(victim), QByteArray("the victim's notes"));
+        else
+            QVERIFY(!QFile::exists(victim));
     }
 
     void editsOfDifferentFieldsByTwoConnectionsBothStay()

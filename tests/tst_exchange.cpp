@@ -8,6 +8,7 @@
 #include "exchange/QuestionExchange.h"
 #include "exchange/QuestionWriters.h"
 #include "exchange/ResultsExport.h"
+#include "platform/db/StoredDateTime.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -18,7 +19,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 
 namespace {
 
@@ -539,6 +542,109 @@ private slots:
         QVERIFY2(xml.contains("<c r=\"G2\"><v>85</v></c>"), qPrintable(xml));
         QVERIFY(xml.contains("dd.mm.yyyy hh:mm:ss"));
         QVERIFY(xml.contains("Иванов"));
+    }
+
+    // A text a spreadsheet would run stays text wherever it stands: CSV
+    // puts an apostrophe before it, XLSX writes a string cell.
+    void formulaTextsStayText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("csv");  // the CSV field
+        QTest::newRow("=") << "=1+1" << "'=1+1";
+        QTest::newRow("+") << "+7 (900) 123" << "'+7 (900) 123";
+        QTest::newRow("@") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("after spaces") << "  =1+1" << "'  =1+1";
+        QTest::newRow("after a tab") << "\t=1+1" << "'\t=1+1";
+        QTest::newRow("after an ideographic space") << "\u3000=1+1" << "'\u3000=1+1";
+        QTest::newRow("full-width =") << "\uFF1D1+1" << "'\uFF1D1+1";
+        QTest::newRow("full-width +") << "\uFF0B1" << "'\uFF0B1";
+        QTest::newRow("full-width -") << "\uFF0D1" << "'\uFF0D1";
+        QTest::newRow("full-width @") << "\uFF20x" << "'\uFF20x";
+        QTest::newRow("a plain text") << "a=1" << "a=1";
+    }
+    void formulaTextsStayText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, csv);
+        ResultRow r;
+        r.login = text;
+        r.result = text;
+        const QStringList lines = QString::fromUtf8(resultsCsv({r}).mid(3)).split("\r\n");
+        QCOMPARE(lines.value(1), csv + ";;;;;;" + csv);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.xlsx");
+        QCOMPARE(writeResultsXlsx({r}, path), QString());
+        QProcess unzip;
+        unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+        QVERIFY(unzip.waitForFinished());
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        QVERIFY2(!sheet.contains("<f>"), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QRegularExpression("<c r=\"A2\" t=\"s\">")), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QRegularExpression("<c r=\"G2\" t=\"s\">")), qPrintable(sheet));
+    }
+
+    // A date and time as stored, also the 02:30 of the night the clocks go
+    // forward, which the local zone skips; a stored text that is no date
+    // stays that text. None is an empty cell.
+    void datesWrittenAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("xlsx");  // the cell's value
+        QTest::newRow("a plain hour") << "2024-03-30 02:30:00" << "30.03.2024 02:30:00" << "45381.10416666666";
+        QTest::newRow("the hour skipped") << "2024-03-31 02:30:00" << "31.03.2024 02:30:00" << "45382.10416666666";
+        QTest::newRow("the hour repeated") << "2024-10-27 02:30:00" << "27.10.2024 02:30:00" << "45592.10416666666";
+        QTest::newRow("no date") << "вчера" << "вчера" << "";
+    }
+    void datesWrittenAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, csv);
+        QFETCH(QString, xlsx);
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
+            ::tzset();
+        });
+        const QDateTime when = parseStoredDateTime(stored);
+        // The skipped hour is no valid local time: the case that lost its cell.
+        QCOMPARE(when.isValid(), stored != "вчера" && stored != "2024-03-31 02:30:00");
+        // As a dataset holds it, and as the engine hands over a stored value
+        // that makes no valid date: its text.
+        QList<QVariant> forms{QVariant(stored)};
+        if (when.date().isValid())
+            forms << QVariant(when);
+        for (const QVariant& form : forms) {
+            ResultRow r;
+            r.login = "x";
+            r.when = form;
+            r.result = "5";
+            QCOMPARE(QString::fromUtf8(resultsCsv({r}).mid(3)).split("\r\n").value(1), "x;;;;;" + csv + ";5");
+
+            if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+                QSKIP("unzip is not installed");
+            QTemporaryDir dir;
+            const QString path = dir.filePath("r.xlsx");
+            QCOMPARE(writeResultsXlsx({r}, path), QString());
+            QProcess unzip;
+            unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"});
+            QVERIFY(unzip.waitForFinished());
+            const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+            const QString cell = QRegularExpression("<c r=\"F2\"[^>]*>.*?</c>").match(xml).captured(0);
+            if (xlsx.isEmpty()) {
+                QVERIFY2(cell.startsWith("<c r=\"F2\" t=\"s\">"), qPrintable(cell));
+                QVERIFY2(xml.contains(stored), qPrintable(xml.right(300)));
+            } else {
+                QVERIFY2(cell.contains(QRegularExpression("^<c r=\"F2\" s=\"\\d+\"><v>"
+                                                          + QRegularExpression::escape(xlsx) + "</v></c>$")),
+                         qPrintable(cell));
+            }
+        }
     }
 
     void htmlText_data()

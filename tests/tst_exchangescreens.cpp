@@ -22,7 +22,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QMenu>
 #include <QProcess>
 #include <optional>
@@ -349,6 +353,62 @@ private slots:
         QCOMPARE(answers.boxes()[0].text,
                  QStringLiteral("Сохранено результатов: %1 в файл «%2»").arg(lines.size() - 1).arg(course->folder().file("r.csv")));
         QCOMPARE(csvLines(course->folder().file("r.csv")), lines);
+    }
+
+    // A result that is no number, or empty, keeps the administrator's list
+    // from opening (its CInt order refuses it). The command still writes
+    // every row: those after the numbered ones, as their text, and says how
+    // many.
+    void resultsThatAreNoNumberAreWrittenLast()
+    {
+        QString error;
+        QVERIFY2(execute("Base.mdb",
+                         "INSERT INTO Rezult (user, result, datatest) VALUES ('petrov', 'abc', '2026-12-02 10:00:00'), "
+                         "('petrov', '', '2026-12-03 10:00:00'), ('student', NULL, NULL), "
+                         "('ivanov', '99999', '2026-12-04 10:00:00')",
+                         &error),
+                 qPrintable(error));
+        const Run r = run(QStringLiteral(COURSESHELL_RESULTS), {"out.csv"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(),
+                 QStringLiteral("Сохранено результатов: 8 в файл «out.csv»\nИз них не числом (записаны как текст): 3"));
+        QCOMPARE(csvLines(course->folder().file("out.csv")),
+                 (QStringList{"Логин;Фамилия;Имя;Отчество;Группа;Дата;Результат",
+                              "petrov;;;;;28.11.2026 09:40:12;100",
+                              "student;Иванов;Иван;Иванович;ТК-21;20.11.2026 10:15:00;85",
+                              "student;Иванов;Иван;Иванович;ТК-21;27.11.2026 11:02:31;60",
+                              "petrov;;;;;01.12.2026 14:05:44;45",
+                              "petrov;;;;;02.12.2026 10:00:00;abc",
+                              "petrov;;;;;03.12.2026 10:00:00;",
+                              "student;Иванов;Иван;Иванович;ТК-21;;",
+                              "ivanov;;;;;04.12.2026 10:00:00;99999"}));
+    }
+
+    // The desktop's dialog for a file to save starts in the user's
+    // documents, not in the course folder, which every user may write.
+    void saveDialogsStartInTheDocuments_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("results") << "Сохранить результаты…";
+        QTest::newRow("questions") << "Экспорт вопросов…";
+    }
+    void saveDialogsStartInTheDocuments()
+    {
+        QFETCH(QString, menu);
+        QCOMPARE_NE(QDir(saveFolder()).canonicalPath(), QDir(course->folder().path()).canonicalPath());
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(saveFolder(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+        QWidget* grid = menu == "Экспорт вопросов…" ? static_cast<QWidget*>(screens().Form22->ui().DBGrid1)
+                                                    : signIn("Chiefexaminer", "Admin2026")->ui().DBGrid3;
+        QString started;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            started = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        action(grid, menu)->trigger();
+        QCOMPARE(started, QDir(saveFolder()).absolutePath());
     }
 
     // A writer holding the file, or a full disk: the import is refused

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev
   libxlsxwriter-dev unzip
-  poppler-utils
+  poppler-utils tzdata strace
   postgresql-15 libpq-dev
 )
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -18,11 +19,11 @@ QString chooseFile(QWidget* parent, FileChoice choice, const QString& caption, c
 {
     if (current())
         return current()(parent, choice, caption, filters);
-    // Starting in the course folder, where the program runs.
+    // A file to read is looked for in the course folder, where the program runs.
     if (choice == FileChoice::Open)
         return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filters);
     QString selected;
-    QString path = QFileDialog::getSaveFileName(parent, caption, QDir::currentPath(), filters, &selected);
+    QString path = QFileDialog::getSaveFileName(parent, caption, saveFolder(), filters, &selected);
     // The format goes by the extension: a name typed without one gets the
     // chosen filter's.
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
@@ -32,6 +33,12 @@ QString chooseFile(QWidget* parent, FileChoice choice, const QString& caption, c
             path += m.captured(1);
     }
     return path;
+}
+
+QString saveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void setFileChooser(FileChooser chooser)

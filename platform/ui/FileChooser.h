@@ -12,5 +12,9 @@ using FileChooser = std::function<QString(QWidget* parent, FileChoice choice, co
                                           const QString& filters)>;
 
 QString chooseFile(QWidget* parent, FileChoice choice, const QString& caption, const QString& filters);
+// Where the desktop's dialog starts for a file to save: the user's documents
+// folder (the home folder when there is none), never the course folder,
+// which every user of a shared course may write, and put links in.
+QString saveFolder();
 // An empty chooser brings back the desktop's file dialog.
 void setFileChooser(FileChooser chooser);

@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/SqliteErrors.h"
 #include "platform/db/sqlite/CourseFile.h"
+#include "platform/db/sqlite/JournalCheck.h"
 #include <cerrno>
 #include <sqlite3.h>
 
@@ -10,6 +11,10 @@ DatabaseError sqliteError(sqlite3* db, int rc, const QString& path, int lockWait
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const QString lost = writing ? QStringLiteral("изменения в «%1» не сохранены").arg(what)
                                  : QStringLiteral("«%1» прочитать не удалось").arg(what);
+    // A journal or WAL file beside the database that this user cannot use
+    // (left or planted by another user of a shared folder) is named.
+    if (std::optional<DatabaseError> side = sideFileFault(rc, path, lost))
+        return *side;
     const int sysErr = db ? sqlite3_system_errno(db) : 0;
     // The file renamed, deleted or written over since the connection was
     // made: the engine only knows it cannot use it, the file tells what
