@@ -94,6 +94,7 @@ void PgSession::connect(const QString& password)
     const QByteArray options = QStringLiteral("-c datestyle=ISO,YMD -c lock_timeout=%1%2")
                                    .arg(qMax(1, lockMs_))
                                    .arg(readOnly_ ? QStringLiteral(" -c default_transaction_read_only=on") : QString())
+                                   .append(address_.sessionOptions())
                                    .toUtf8();
     // Keepalives and a TCP user timeout: a server or network gone silently
     // fails the statement within half a minute instead of leaving the
