@@ -186,11 +186,14 @@ BEGIN
   verdict := 'accepted';
   token := gen_random_uuid();
   is_admin := login = 'Chiefexaminer';
-  -- A login keeps its ten newest sessions; ended ones go.
+  -- A login keeps its ten newest sessions; ended ones go. Rows another
+  -- open transaction holds are left for later: a student who keeps a
+  -- transaction open after signing in makes no one else wait.
   DELETE FROM courseshell_lab.session s
-   WHERE s.last_used < clock_timestamp() - interval '4 hours'
+   WHERE s.token IN (SELECT o.token FROM courseshell_lab.session o
+                      WHERE o.last_used < clock_timestamp() - interval '4 hours' FOR UPDATE SKIP LOCKED)
       OR s.token IN (SELECT o.token FROM courseshell_lab.session o WHERE o.login = sign_in.login
-                      ORDER BY o.started DESC OFFSET 9);
+                      ORDER BY o.started DESC OFFSET 9 FOR UPDATE SKIP LOCKED);
   INSERT INTO courseshell_lab.session (token, login, is_admin) VALUES (token, login, is_admin);
 END
 $$;
@@ -234,7 +237,9 @@ BEGIN
   verdict := 'registered';
   receipt := gen_random_uuid();
   xid := txid_current();
-  DELETE FROM courseshell_lab.receipt WHERE stored < clock_timestamp() - interval '1 day';
+  DELETE FROM courseshell_lab.receipt x WHERE x.receipt IN (
+    SELECT o.receipt FROM courseshell_lab.receipt o WHERE o.stored < clock_timestamp() - interval '1 day'
+       FOR UPDATE SKIP LOCKED);
   INSERT INTO courseshell_lab.receipt (receipt, kind, row_id, login, password)
   VALUES (receipt, 'user', id, l, p);
 END

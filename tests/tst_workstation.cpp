@@ -963,6 +963,29 @@ private slots:
         QCOMPARE(signIn(*s, "noted", "pw").verdict, QStringLiteral("accepted"));
     }
 
+    // A student who keeps a transaction open after calling the functions
+    // (ended sessions and old receipts purged in it) makes no other
+    // workstation wait: the others sign in, register and finish a test.
+    void heldTransactionBlocksNoOneElse()
+    {
+        auto o = owner();
+        o->execScript(QStringLiteral(
+            "INSERT INTO courseshell_lab.session (token, login, is_admin, started, last_used) "
+            "SELECT gen_random_uuid(), 'gone' || g, false, now() - interval '9 hours', now() - interval '9 hours' "
+            "FROM generate_series(1, 5) g; "
+            "INSERT INTO courseshell_lab.receipt (receipt, kind, row_id, login, stored) "
+            "SELECT gen_random_uuid(), 'user', 0, 'gone', now() - interval '2 days' FROM generate_series(1, 5)"));
+        auto held = station();
+        held->execScript(QStringLiteral("BEGIN; SELECT * FROM courseshell_ws.sign_in('student', 'student'); "
+                                        "SELECT * FROM courseshell_ws.register('held', 'p', '', '', '', '')"));
+        auto s = station();
+        s->exec(QStringLiteral("SET lock_timeout = '1s'"));
+        QCOMPARE(signIn(*s, "Chiefexaminer", "Admin2026").verdict, QStringLiteral("accepted"));
+        QCOMPARE(registerUser(*s, {"not_held", "p"}), QStringLiteral("registered"));
+        QCOMPARE(takeTest(*s, "not_held", "p", {}), QStringLiteral("0"));
+        held->rollback();
+    }
+
     // 32 workstations each taking a whole test at once: 32 results, each
     // the server's count of its own verdicts, none lost, none doubled.
     void lab32TakeATestAtOnce()
