@@ -12,6 +12,8 @@
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerCopy.h"
 #include "platform/db/ServerSchema.h"
+#include "platform/db/WorkstationCalls.h"
+#include "tests/support/PgFaultProxy.h"
 #include "tests/support/HostileStrings.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestDatabase.h"
@@ -984,6 +986,122 @@ private slots:
         QCOMPARE(registerUser(*s, {"not_held", "p"}), QStringLiteral("registered"));
         QCOMPARE(takeTest(*s, "not_held", "p", {}), QStringLiteral("0"));
         held->rollback();
+    }
+
+    // The calls the workstation engine makes, over one session: a student
+    // registers, signs in, takes a test and sees the own results; the
+    // administrator reads and is refused a change.
+    void callsOverOneSession()
+    {
+        auto s = station();
+        WorkstationCalls calls(*s);
+        QVERIFY(calls.registerUser({"calls", "pw", "Петров", "Пётр", "", "ТК-2"}));
+        QVERIFY(!calls.registerUser({"calls", "other"}));
+        QVERIFY(calls.loginExists("calls"));
+        QCOMPARE(calls.signIn("calls", "PW"), WorkstationCalls::SignIn::WrongPassword);
+        QCOMPARE(calls.signIn("Calls", "pw"), WorkstationCalls::SignIn::NotFound);
+        QVERIFY(!calls.signedIn());
+        QCOMPARE(calls.signIn("calls", "pw"), WorkstationCalls::SignIn::Accepted);
+        QVERIFY(!calls.administrator());
+        calls.startTest();
+        int correct = 0;
+        for (int n = 1; n <= 20; ++n) {
+            const WorkstationCalls::Question q = calls.nextQuestion();
+            QCOMPARE(q.number, n);
+            const int letter = n <= 7 ? rightLetter(calls.token(), n) : 1;
+            correct += calls.answer(n, letter) == QStringLiteral("Верно");
+        }
+        const WorkstationCalls::Completion done = calls.finishTest();
+        QCOMPARE(done.correct, correct);
+        QCOMPARE(done.score, QString::number(correct * 5));
+        const QList<WorkstationCalls::Result> mine = calls.ownResults();
+        QCOMPARE(mine.size(), 1);
+        QCOMPARE(mine.front().user, QStringLiteral("calls"));
+        QCOMPARE(mine.front().result, done.score);
+        QVERIFY(mine.front().date.isValid());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, calls.users());
+
+        QCOMPARE(calls.signIn("Chiefexaminer", "Admin2026"), WorkstationCalls::SignIn::Accepted);
+        QVERIFY(calls.administrator());
+        QVERIFY(calls.users().contains(QStringList{"calls", "pw", "Петров", "Пётр", "", "ТК-2"}));
+        QCOMPARE(calls.questions().front().size(), 7);
+        QVERIFY(calls.allResults().size() > 1);
+        try {
+            calls.refuseChange();
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("с консоли преподавателя")), qPrintable(e.message()));
+        }
+    }
+
+    // The connection lost at each moment of a registration or a finished
+    // test, through a relay that cuts it: whatever the moment, the call
+    // either succeeds or fails naming the server, and the program's try
+    // again leaves the user or the result stored exactly once, even when
+    // the server was unreachable in between.
+    void connectionLostDuringAStoreStoresOnce_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("stored");  // the first call succeeds
+        for (const bool registration : {true, false}) {
+            const QString what = registration ? "registration: " : "finished test: ";
+            const QString statement = registration ? "courseshell_ws.register" : "courseshell_ws.finish_test";
+            QTest::newRow(qPrintable(what + "call lost")) << registration << statement << false;
+            QTest::newRow(qPrintable(what + "COMMIT lost")) << registration << "COMMIT" << false;
+            QTest::newRow(qPrintable(what + "reply lost, server answers")) << registration << "reply" << true;
+            QTest::newRow(qPrintable(what + "reply lost, server gone until the retry"))
+                << registration << "reply, gone" << false;
+        }
+    }
+    void connectionLostDuringAStoreStoresOnce()
+    {
+        QFETCH(bool, registration);
+        QFETCH(QString, cut);
+        QFETCH(bool, stored);
+        static int run = 0;
+        const QString login = QStringLiteral("cut%1").arg(++run);
+        PgFaultProxy relay(station_.port);
+        ServerAddress via = station_;
+        via.port = relay.port();
+        PgSession s(via);
+        s.connect({});
+        WorkstationCalls calls(s);
+        if (!registration) {
+            QVERIFY(calls.registerUser({login, "pw"}));
+            QCOMPARE(calls.signIn(login, "pw"), WorkstationCalls::SignIn::Accepted);
+            calls.startTest();
+            for (int n = 1; n <= 20; ++n) {
+                calls.nextQuestion();
+                calls.answer(n, rightLetter(calls.token(), n));
+            }
+        }
+        const auto act = [&] {
+            if (registration)
+                QVERIFY(calls.registerUser({login, "pw"}));
+            else
+                QCOMPARE(calls.finishTest().score, QStringLiteral("100"));
+        };
+        if (cut.startsWith("reply"))
+            relay.cutAfterCommitReply(cut.endsWith("gone"));
+        else
+            relay.cutBefore(cut.toUtf8());
+        try {
+            act();
+            QVERIFY2(stored, "stored over a cut connection");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!stored, qPrintable(e.message()));
+            QCOMPARE(e.kind(), DatabaseError::Kind::Connection);
+        }
+        QCOMPARE(relay.cuts(), 1);
+        relay.setRefusing(false);
+        if (!stored)
+            act();
+        auto o = owner();
+        QCOMPARE(o->exec(registration ? QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"Login\" = $1")
+                                      : QStringLiteral("SELECT count(*) FROM \"Rezult\" WHERE \"user\" = $1"),
+                         {login})
+                     .text(0, 0),
+                 QStringLiteral("1"));
     }
 
     // 32 workstations each taking a whole test at once: 32 results, each
