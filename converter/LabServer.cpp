@@ -111,18 +111,23 @@ void setUpWorkstations(PgSession& owner, const ServerAddress& workstation)
                   {}, QStringLiteral("роль рабочих мест"));
 }
 
+QString movedOutPath(const QString& folder, const QString& keepDir, const QString& fileName)
+{
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    const QString where = keepDir.isEmpty() ? QFileInfo(dir.absolutePath()).absolutePath() : keepDir;
+    return QDir(where).filePath(dir.dirName() + QLatin1Char('-') + fileName);
+}
+
 QList<QPair<QString, QString>> formerDatabaseFiles(const QString& folder, const QString& keepDir)
 {
     const QDir dir(folder);
     const QString database = QFileInfo(databaseFileFor(folder)).fileName();
-    const QString where = keepDir.isEmpty() ? QFileInfo(dir.absolutePath()).absolutePath() : keepDir;
-    const QString prefix = dir.dirName() + QLatin1Char('-');
     QList<QPair<QString, QString>> moves;
     const QStringList files = dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.MDB"), QStringLiteral("*.Mdb")},
                                             QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : files)
         if (name != database && !name.endsWith(QLatin1String(".part")))
-            moves.append({dir.filePath(name), QDir(where).filePath(prefix + name)});
+            moves.append({dir.filePath(name), movedOutPath(folder, keepDir, name)});
     return moves;
 }
 
@@ -190,19 +195,37 @@ QString makeConsoleFolder(const QString& folder, const ServerAddress& owner)
 LabMoveResult moveCourseForLab(const QString& folder, const ServerAddress& owner, const ServerAddress& workstation,
                                const QString& keepDir)
 {
+    const QString database = databaseFileFor(folder);
     {
         PgSession server(owner);
         server.connect(databasePassword());
         checkWorkstationRole(server, workstation);
+        if (server.exec(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('courseshell_ws', "
+                                       "'courseshell_lab')"))
+                .text(0, 0)
+            != QLatin1String("0"))
+            throw ShellError(QStringLiteral("В базе данных «%1» уже есть схемы courseshell_ws или courseshell_lab: "
+                                            "нужна пустая база")
+                                 .arg(owner.displayName()));
+        // Where the former files will go, the one the move keeps included:
+        // refused now rather than after the move.
+        auto moves = formerDatabaseFiles(folder, keepDir);
+        const QString kept = keptPathFor(database, QStringLiteral("sqlite"));
+        moves.append({kept, movedOutPath(folder, keepDir, QFileInfo(kept).fileName())});
+        for (const auto& m : moves)
+            if (QFileInfo::exists(m.second) || QFileInfo(m.second).isSymLink())
+                throw ShellError(QStringLiteral("Файл %1 уже есть: уберите его или укажите другую папку (--keep)")
+                                     .arg(m.second));
     }
-    const QString database = databaseFileFor(folder);
     const ServerMoveResult moved = moveCourseToServer(database, owner);
     LabMoveResult result;
     result.rows = moved.rows;
+    bool functionsMade = false;
     try {
         PgSession server(owner);
         server.connect(databasePassword());
         setUpWorkstations(server, workstation);
+        functionsMade = true;
         result.folder = makeWorkstationFolder(folder, workstation, keepDir);
     } catch (...) {
         // Back as before the move: the course file in its place, the
@@ -214,10 +237,12 @@ LabMoveResult moveCourseForLab(const QString& folder, const ServerAddress& owner
             QStringList names;
             for (const CourseTable& t : courseTables())
                 names << serverQuoted(t.name);
-            server.execScript(QStringLiteral("DROP SCHEMA IF EXISTS courseshell_ws, courseshell_lab CASCADE; "
-                                             "DROP TABLE %1; DROP FUNCTION cint(text); "
+            server.execScript(QStringLiteral("%1DROP TABLE %2; DROP FUNCTION cint(text); "
                                              "DROP FUNCTION cint(double precision)")
-                                  .arg(names.join(QStringLiteral(", "))));
+                                  .arg(functionsMade ? QStringLiteral("DROP SCHEMA courseshell_ws, courseshell_lab "
+                                                                      "CASCADE; ")
+                                                     : QString(),
+                                       names.join(QStringLiteral(", "))));
         } catch (const DatabaseError&) {
         }
         throw;

@@ -43,8 +43,10 @@ WorkstationFolder makeWorkstationFolder(const QString& folder, const ServerAddre
 // answers with the course there. Throws ShellError.
 QString makeConsoleFolder(const QString& folder, const ServerAddress& owner);
 
-// The files `makeWorkstationFolder` would move, and where to.
+// The files `makeWorkstationFolder` would move, and where to: `keepDir`, or
+// beside the folder, each named "<folder>-<file>".
 QList<QPair<QString, QString>> formerDatabaseFiles(const QString& folder, const QString& keepDir);
+QString movedOutPath(const QString& folder, const QString& keepDir, const QString& fileName);
 
 struct LabMoveResult {
     QMap<QString, int> rows;  // per table

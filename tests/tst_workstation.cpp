@@ -385,6 +385,49 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // What would stop the move halfway is found before anything moves: a
+    // former file's place beside the folder taken, the server's schemas
+    // there already. The folder and the server stay as they were.
+    void obstacleFoundBeforeTheMove_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("kept copy's place taken") << "file";
+        QTest::newRow("schemas on the server") << "schema";
+    }
+    void obstacleFoundBeforeTheMove()
+    {
+        QFETCH(QString, obstacle);
+        const QString folder = newFolder(QStringLiteral("obstacle_") + obstacle);
+        const ServerAddress target = ownerOf(newDatabase());
+        if (obstacle == QLatin1String("file")) {
+            QFile f(dir_.filePath(QStringLiteral("obstacle_file-Base.sqlite.mdb")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            PgSession s(target);
+            s.connect({});
+            s.exec(QStringLiteral("CREATE SCHEMA courseshell_lab"));
+        }
+        const QByteArray before = fileBytes(QDir(folder).filePath(QStringLiteral("Base.mdb")));
+        QStringList err;
+        QCOMPARE(runConverter({QStringLiteral("--to-server"), target.toUri(), QStringLiteral("--workstations"),
+                               kStation + QLatin1Char(':') + kStationPassword, folder},
+                              [](const QString&) {}, [&](const QString& l) { err << l; }),
+                 1);
+        QVERIFY2(err.join('\n').contains(obstacle == QLatin1String("file") ? "уже есть" : "courseshell_lab"),
+                 qPrintable(err.join('\n')));
+        QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("Base.mdb"))), before);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Base.mdb")});
+        PgSession s(target);
+        s.connect({});
+        QCOMPARE(s.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                       "c.relnamespace WHERE n.nspname = 'public'"))
+                     .text(0, 0),
+                 QStringLiteral("0"));
+        QCOMPARE(s.exec(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'courseshell_lab'")).text(0, 0),
+                 obstacle == QLatin1String("schema") ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
     // Sign-in as the sign-in screen decides it: the first row in login
     // order, exact and case-sensitive; a Null password matches nothing.
     void signInVerdicts_data()
@@ -996,7 +1039,7 @@ private slots:
         auto s = station();
         WorkstationCalls calls(*s);
         QVERIFY(calls.registerUser({"calls", "pw", "Петров", "Пётр", "", "ТК-2"}));
-        QVERIFY(!calls.registerUser({"calls", "other"}));
+        QVERIFY(!calls.registerUser({"calls", "other", "", "", "", ""}));
         QVERIFY(calls.loginExists("calls"));
         QCOMPARE(calls.signIn("calls", "PW"), WorkstationCalls::SignIn::WrongPassword);
         QCOMPARE(calls.signIn("Calls", "pw"), WorkstationCalls::SignIn::NotFound);
@@ -1067,7 +1110,7 @@ private slots:
         s.connect({});
         WorkstationCalls calls(s);
         if (!registration) {
-            QVERIFY(calls.registerUser({login, "pw"}));
+            QVERIFY(calls.registerUser({login, "pw", "", "", "", ""}));
             QCOMPARE(calls.signIn(login, "pw"), WorkstationCalls::SignIn::Accepted);
             calls.startTest();
             for (int n = 1; n <= 20; ++n) {
@@ -1077,7 +1120,7 @@ private slots:
         }
         const auto act = [&] {
             if (registration)
-                QVERIFY(calls.registerUser({login, "pw"}));
+                QVERIFY(calls.registerUser({login, "pw", "", "", "", ""}));
             else
                 QCOMPARE(calls.finishTest().score, QStringLiteral("100"));
         };
