@@ -68,7 +68,7 @@ CREATE TABLE courseshell_lab.served (
 -- was told the store failed but the server had committed it.
 CREATE TABLE courseshell_lab.receipt (
   receipt   uuid PRIMARY KEY,
-  kind      varchar NOT NULL,          -- 'user' or 'result'
+  kind      varchar NOT NULL,          -- 'user'
   row_id    bigint NOT NULL,
   login     varchar NOT NULL,
   password  varchar,
@@ -306,6 +306,7 @@ $$;
 -- Judges the answer at letter 1..5 (A..E) to the question last served, by
 -- the whole text, and answers 'Верно' or 'Неверно'. A question is counted
 -- once: answering it again returns its first verdict and counts nothing.
+-- The answer to the 20th question stores the result.
 CREATE FUNCTION courseshell_ws.answer(token uuid, question integer, letter integer) RETURNS text
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp
@@ -319,11 +320,11 @@ DECLARE
 BEGIN
   SELECT * INTO t FROM courseshell_lab.test x WHERE x.token = s.token FOR UPDATE;
   SELECT * INTO q FROM courseshell_lab.served x WHERE x.token = s.token AND x.nomer = answer.question;
-  IF t.token IS NULL OR q.token IS NULL OR t.result IS NOT NULL THEN
-    RAISE EXCEPTION USING ERRCODE = '55000', MESSAGE = 'Этот вопрос не задавался';
-  END IF;
   IF q.verdict IS NOT NULL THEN
     RETURN q.verdict;
+  END IF;
+  IF t.token IS NULL OR q.token IS NULL OR t.result IS NOT NULL THEN
+    RAISE EXCEPTION USING ERRCODE = '55000', MESSAGE = 'Этот вопрос не задавался';
   END IF;
   IF question <> t.asked THEN
     RAISE EXCEPTION USING ERRCODE = '55000', MESSAGE = 'Ответить можно только на вопрос, который на экране';
@@ -337,27 +338,53 @@ BEGIN
   UPDATE courseshell_lab.test x
      SET correct = x.correct + (v = 'Верно')::integer, wrong = x.wrong + (v = 'Неверно')::integer
    WHERE x.token = s.token;
+  IF question = 20 THEN
+    PERFORM courseshell_lab.complete(s);
+  END IF;
   RETURN v;
 END
 $$;
 
--- Completes the test: after the 20th question was answered, or at once
--- for the administrator (the early finish). The score over 20 questions,
--- as whole-number text, goes into Rezult with the login and the server's
--- date and time (and each answer into Otvety when the course has that
--- table). Finishing a finished test stores nothing and answers the same:
--- a store the program was told failed is not made twice.
-CREATE FUNCTION courseshell_ws.finish_test(token uuid, OUT correct integer, OUT score text,
-                                          OUT receipt uuid, OUT xid bigint)
+-- Stores the result of the session's test: the score over 20 questions,
+-- as whole-number text, into Rezult with the login and the server's date
+-- and time, and each answer into Otvety when the course has that table.
+CREATE FUNCTION courseshell_lab.complete(s courseshell_lab.session) RETURNS text
+LANGUAGE plpgsql VOLATILE
+SET search_path = pg_catalog, public, pg_temp
+SET TimeZone FROM CURRENT
+AS $$
+DECLARE
+  t courseshell_lab.test;
+  kod integer;
+BEGIN
+  SELECT * INTO t FROM courseshell_lab.test x WHERE x.token = s.token FOR UPDATE;
+  INSERT INTO public."Rezult" ("user", "result", "datatest")
+  VALUES (left(s.login, 50), (t.correct * 5)::text, localtimestamp(0))
+  RETURNING "Kod" INTO kod;
+  IF to_regclass('public."Otvety"') IS NOT NULL THEN
+    INSERT INTO public."Otvety" (rezult, nomer, code, "Tekst", otvet, verno)
+    SELECT kod, x.nomer, x.code, x.tekst, x.answers[x.chosen], (x.verdict = 'Верно')::integer
+      FROM courseshell_lab.served x WHERE x.token = s.token AND x.verdict IS NOT NULL
+     ORDER BY x.nomer;
+  END IF;
+  UPDATE courseshell_lab.test x SET result = kod, score = (t.correct * 5)::text WHERE x.token = s.token;
+  RETURN (t.correct * 5)::text;
+END
+$$;
+
+-- The completed test's count and score. A student's test was stored when
+-- its 20th question was answered, so that no one keeps back a result by not
+-- asking for it; the administrator's early finish stores it now. Asked
+-- again, it stores nothing and answers the same, so a store the program
+-- was told failed is not made twice.
+CREATE FUNCTION courseshell_ws.finish_test(token uuid, OUT correct integer, OUT score text)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp
 SET lock_timeout = '5s'
-SET TimeZone FROM CURRENT
 AS $$
 DECLARE
   s courseshell_lab.session := courseshell_lab.session_of(token);
   t courseshell_lab.test;
-  kod integer;
 BEGIN
   SELECT * INTO t FROM courseshell_lab.test x WHERE x.token = s.token FOR UPDATE;
   IF t.token IS NULL THEN
@@ -366,27 +393,11 @@ BEGIN
   correct := t.correct;
   IF t.result IS NOT NULL THEN
     score := t.score;
-    RETURN;
-  END IF;
-  IF NOT s.is_admin AND (t.asked < 20 OR NOT EXISTS (
-        SELECT 1 FROM courseshell_lab.served x WHERE x.token = s.token AND x.nomer = 20
-           AND x.verdict IS NOT NULL)) THEN
+  ELSIF s.is_admin THEN
+    score := courseshell_lab.complete(s);
+  ELSE
     RAISE EXCEPTION USING ERRCODE = '55000', MESSAGE = 'Тест ещё не пройден';
   END IF;
-  score := (t.correct * 5)::text;
-  INSERT INTO public."Rezult" ("user", "result", "datatest")
-  VALUES (left(s.login, 50), score, localtimestamp(0))
-  RETURNING "Kod" INTO kod;
-  IF to_regclass('public."Otvety"') IS NOT NULL THEN
-    INSERT INTO public."Otvety" (rezult, nomer, code, "Tekst", otvet, verno)
-    SELECT kod, x.nomer, x.code, x.tekst, x.answers[x.chosen], (x.verdict = 'Верно')::integer
-      FROM courseshell_lab.served x WHERE x.token = s.token AND x.verdict IS NOT NULL
-     ORDER BY x.nomer;
-  END IF;
-  UPDATE courseshell_lab.test x SET result = kod, score = finish_test.score WHERE x.token = s.token;
-  receipt := gen_random_uuid();
-  xid := txid_current();
-  INSERT INTO courseshell_lab.receipt (receipt, kind, row_id, login) VALUES (receipt, 'result', kod, s.login);
 END
 $$;
 
@@ -405,10 +416,10 @@ BEGIN
 END
 $$;
 
--- Takes back what one store put in, by its receipt, when the program that
--- stored it was told the store failed. A registration is removed while its
--- row is as it was stored; a result stays stored, since finishing the test
--- again answers with that very row: either way the next try stores once.
+-- Takes back a registration by its receipt, when the program that stored
+-- it was told the store failed: the row goes while it is as it was stored,
+-- so that the next try stores once. (A result is never taken back: asking
+-- for it again answers with the row stored.)
 CREATE FUNCTION courseshell_ws.take_back(receipt uuid) RETURNS boolean
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp

@@ -1026,23 +1026,22 @@ private slots:
         // Registered again once, as the program's retry does.
         QCOMPARE(registerUser(*s, {"indoubt", "pw"}), QStringLiteral("registered"));
 
-        // A result taken back stays: finishing again answers with that row,
-        // so the retry stores once and the student cannot drop a score.
-        QCOMPARE(takeTest(*s, "indoubt", "pw", {1}), QStringLiteral("5"));
+        // The result is stored by the 20th answer: a client that never asks
+        // for it cannot keep a score back, and asking twice stores once.
         const SignIn in = signIn(*s, "indoubt", "pw");
         s->exec(QStringLiteral("SELECT courseshell_ws.start_test($1)"), {in.token});
         for (int n = 1; n <= 20; ++n) {
             nextQuestion(*s, in.token);
-            answer(*s, in.token, n, rightLetter(in.token, n));
+            answer(*s, in.token, n, rightLetter(in.token, n) % 5 + 1);
         }
-        const PgResult done = s->exec(QStringLiteral("SELECT * FROM courseshell_ws.finish_test($1)"), {in.token});
-        QCOMPARE(done.text(0, 1), QStringLiteral("100"));
-        QCOMPARE(s->exec(QStringLiteral("SELECT courseshell_ws.take_back($1)"), {done.text(0, 2)}).text(0, 0),
-                 QStringLiteral("t"));
+        QCOMPARE(o->exec(QStringLiteral("SELECT result FROM \"Rezult\" WHERE \"user\" = 'indoubt'")).text(0, 0),
+                 QStringLiteral("0"));
         QCOMPARE(s->exec(QStringLiteral("SELECT score FROM courseshell_ws.finish_test($1)"), {in.token}).text(0, 0),
-                 QStringLiteral("100"));
-        QCOMPARE(column(s->exec(QStringLiteral("SELECT * FROM courseshell_ws.own_results($1)"), {in.token}), 2),
-                 (QStringList{"100", "5"}));
+                 QStringLiteral("0"));
+        QCOMPARE(s->exec(QStringLiteral("SELECT score FROM courseshell_ws.finish_test($1)"), {in.token}).text(0, 0),
+                 QStringLiteral("0"));
+        QCOMPARE(o->exec(QStringLiteral("SELECT count(*) FROM \"Rezult\" WHERE \"user\" = 'indoubt'")).text(0, 0),
+                 QStringLiteral("1"));
     }
 
     // A program's whole write through PgSession's commit, as the workstation
@@ -1138,8 +1137,8 @@ private slots:
         QTest::addColumn<QString>("cut");
         QTest::addColumn<bool>("stored");  // the first call succeeds
         for (const bool registration : {true, false}) {
-            const QString what = registration ? "registration: " : "finished test: ";
-            const QString statement = registration ? "courseshell_ws.register" : "courseshell_ws.finish_test";
+            const QString what = registration ? "registration: " : "last answer: ";
+            const QString statement = registration ? "courseshell_ws.register" : "courseshell_ws.answer";
             QTest::newRow(qPrintable(what + "call lost")) << registration << statement << false;
             QTest::newRow(qPrintable(what + "COMMIT lost")) << registration << "COMMIT" << false;
             QTest::newRow(qPrintable(what + "reply lost, server answers")) << registration << "reply" << true;
@@ -1166,14 +1165,17 @@ private slots:
             calls.startTest();
             for (int n = 1; n <= 20; ++n) {
                 calls.nextQuestion();
-                calls.answer(n, rightLetter(calls.token(), n));
+                if (n < 20)
+                    calls.answer(n, rightLetter(calls.token(), n));
             }
         }
         const auto act = [&] {
-            if (registration)
+            if (registration) {
                 QVERIFY(calls.registerUser({login, "pw", "", "", "", ""}));
-            else
+            } else {
+                QCOMPARE(calls.answer(20, rightLetter(calls.token(), 20)), QStringLiteral("Верно"));
                 QCOMPARE(calls.finishTest().score, QStringLiteral("100"));
+            }
         };
         if (cut.startsWith("reply"))
             relay.cutAfterCommitReply(cut.endsWith("gone"));

@@ -27,7 +27,7 @@ PgResult WorkstationCalls::store(const QString& sql, const QVariantList& params,
     session_.begin(what);
     try {
         const PgResult r = session_.exec(sql, params, what, true);
-        if (!r.isNull(0, receiptColumn))
+        if (receiptColumn >= 0 && !r.isNull(0, receiptColumn))
             session_.noteUndo(QStringLiteral("SELECT courseshell_ws.take_back($1::uuid)"),
                               {r.text(0, receiptColumn)});
         session_.commit(what);
@@ -86,15 +86,20 @@ WorkstationCalls::Question WorkstationCalls::nextQuestion()
 
 QString WorkstationCalls::answer(int number, int letter)
 {
-    return call(QStringLiteral("SELECT courseshell_ws.answer($1, $2, $3)"), {token_, number, letter},
-                QStringLiteral("Vopros"))
-        .text(0, 0);
+    const QString sql = QStringLiteral("SELECT courseshell_ws.answer($1, $2, $3)");
+    // The 20th answer stores the result: a write whose outcome is settled
+    // should the reply be lost. Nothing to take back: asked again, the
+    // server gives the same verdict and keeps the one result.
+    if (number == kLastQuestion)
+        return store(sql, {token_, number, letter}, QStringLiteral("Rezult")).text(0, 0);
+    return call(sql, {token_, number, letter}, QStringLiteral("Vopros")).text(0, 0);
 }
 
 WorkstationCalls::Completion WorkstationCalls::finishTest()
 {
-    const PgResult r = store(QStringLiteral("SELECT correct, score, receipt FROM courseshell_ws.finish_test($1)"),
-                             {token_}, QStringLiteral("Rezult"), 2);
+    // The administrator's early finish stores; asked again it stores nothing.
+    const PgResult r = store(QStringLiteral("SELECT correct, score FROM courseshell_ws.finish_test($1)"), {token_},
+                             QStringLiteral("Rezult"));
     return {r.text(0, 0).toInt(), r.text(0, 1)};
 }
 

@@ -36,8 +36,10 @@ public:
     };
     void startTest();
     Question nextQuestion();
+    static constexpr int kLastQuestion = 20;
     // The server's verdict, "Верно" or "Неверно"; the same again for a
-    // question already answered, counted once.
+    // question already answered, counted once. The answer to the last
+    // question stores the result.
     QString answer(int number, int letter);
     struct Completion {
         int correct = 0;
@@ -62,9 +64,9 @@ public:
 
 private:
     PgResult call(const QString& sql, const QVariantList& params, const QString& what);
-    // One call as a write of its own, its take-back noted by the receipt
-    // in column `receiptColumn` of the reply.
-    PgResult store(const QString& sql, const QVariantList& params, const QString& what, int receiptColumn);
+    // One call as a write of its own; its take-back, if any, noted by the
+    // receipt in column `receiptColumn` of the reply.
+    PgResult store(const QString& sql, const QVariantList& params, const QString& what, int receiptColumn = -1);
     QList<Result> results(const PgResult& r) const;
 
     PgSession& session_;
