@@ -186,6 +186,19 @@ class WorkstationTest : public QObject {
             dump += s->exec(q).text(0, 0) + QLatin1String("\n--\n");
         return dump;
     }
+    // Waits until the server has no session matching `where` (a backend
+    // ends a moment after its client left); false after ten seconds.
+    bool sessionsGone(const QString& where, const QVariantList& params = {}) const
+    {
+        auto o = owner();
+        for (int i = 0; i < 200; ++i) {
+            if (o->exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE ") + where, params).text(0, 0)
+                == QLatin1String("0"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
     // The letter (1..5) at which the question served as `number` of the
     // session `token` has its correct text, as only the server knows it.
     int rightLetter(const QString& token, int number) const
@@ -774,6 +787,7 @@ private slots:
     // connects.
     void connectionLimitHolds()
     {
+        QVERIFY(sessionsGone(QStringLiteral("usename = $1"), {kStation}));
         std::vector<std::unique_ptr<PgSession>> held;
         bool refused = false;
         for (int i = 0; i < kStationLimit + 5 && !refused; ++i) {
@@ -801,7 +815,7 @@ private slots:
         QCOMPARE(nextQuestion(*s, token).number, 1);
         const QString pid = s->exec(QStringLiteral("SELECT pg_backend_pid()")).text(0, 0);
         s->exec(QStringLiteral("SET idle_session_timeout = '300ms'"));
-        QThread::msleep(1200);
+        QVERIFY(sessionsGone(QStringLiteral("pid = $1::int"), {pid}));
         QCOMPARE(nextQuestion(*s, token).number, 2);
         QVERIFY(s->exec(QStringLiteral("SELECT pg_backend_pid()")).text(0, 0) != pid);
         auto other = station();
