@@ -732,6 +732,35 @@ private slots:
         QVERIFY(!source.text(0, 0).contains(QStringLiteral("Admin2026")));
     }
 
+    // All workstations share one role, so each sees the others' statements
+    // in pg_stat_activity: a sign-in in progress (a wrong password waits
+    // there half a second) shows its parameters' places, never the login's
+    // password.
+    void anotherSignInShowsNoPassword()
+    {
+        const QString secret = QStringLiteral("s3cr3t-in-flight");
+        std::thread other([&] {
+            PgSession s(station_);
+            s.connect({});
+            WorkstationCalls(s).signIn(QStringLiteral("student"), secret);
+        });
+        auto watcher = station();
+        QString seen;
+        for (int i = 0; i < 2000 && seen.isEmpty(); ++i) {
+            const PgResult r = watcher->exec(QStringLiteral(
+                "SELECT query FROM pg_stat_activity WHERE usename = $1 AND pid <> pg_backend_pid() "
+                "AND state = 'active' AND query LIKE '%sign_in%'"),
+                {kStation});
+            if (r.rows() > 0)
+                seen = r.text(0, 0);
+            else
+                QThread::msleep(5);
+        }
+        other.join();
+        QVERIFY2(!seen.isEmpty(), "the sign-in was not seen in progress");
+        QVERIFY2(!seen.contains(secret), qPrintable(seen));
+    }
+
     // A session's settings the role may change for itself take no hold on
     // the workstations: their connections set their own.
     void ownRoleDefaultsChangedWithoutEffect()
