@@ -1,5 +1,6 @@
 #include "converter/Conversion.h"
 #include "converter/JetSource.h"
+#include "converter/LabServer.h"
 #include "converter/ServerMove.h"
 #include "platform/core/ConnectionString.h"
 #include "platform/core/CoursePath.h"
@@ -62,12 +63,12 @@ QString keepOriginal(const QString& database)
     throw ShellError(QStringLiteral("Не удаётся выбрать имя для копии исходного файла %1").arg(database));
 }
 
+} // namespace
+
 QString databasePassword()
 {
     return ConnectionString(kCourseConnectionString).value(QStringLiteral("Jet OLEDB:Database Password"));
 }
-
-} // namespace
 
 QString databaseFileFor(const QString& argument)
 {
@@ -141,6 +142,53 @@ ConversionResult convertJetDatabase(const QString& database, const ConvertOption
 
 namespace {
 
+QString rowCounts(const QMap<QString, int>& rows)
+{
+    QStringList counts;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        counts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    return counts.join(QStringLiteral(", "));
+}
+
+// The lab's two folders: the workstations' one, moved onto the server with
+// its functions, and the teacher's console.
+struct LabOptions {
+    QString workstations;  // ROLE[:PASSWORD]
+    QString keepDir;
+    QString console;       // the owner's address
+};
+
+int runLabStep(const QString& toServer, const LabOptions& lab, const QString& folder,
+               const std::function<void(const QString&)>& out, const std::function<void(const QString&)>& err)
+{
+    try {
+        if (!lab.console.isEmpty()) {
+            const ServerAddress owner = ServerAddress::fromUri(lab.console);
+            const QString file = makeConsoleFolder(folder, owner);
+            out(QStringLiteral("Готово: папка преподавателя %1 — %2 хранит адрес сервера «%3» для роли владельца "
+                               "«%4». Скопируйте в папку материалы курса; держите её только у себя")
+                    .arg(folder, file, owner.displayName(), owner.role));
+            return 0;
+        }
+        const ServerAddress owner = ServerAddress::fromUri(toServer);
+        const ServerAddress workstation = workstationAddress(owner, lab.workstations);
+        out(QStringLiteral("Перенос %1 на сервер «%2» для рабочих мест класса (роль «%3»)")
+                .arg(databaseFileFor(folder), owner.displayName(), workstation.role));
+        const LabMoveResult r = moveCourseForLab(folder, owner, workstation, lab.keepDir);
+        out(QStringLiteral("Готово: база данных курса на сервере «%1» (строк — %2).\n%3 теперь хранит только адрес "
+                           "роли рабочих мест «%4»: копируйте эту папку на рабочие места.")
+                .arg(owner.displayName(), rowCounts(r.rows), r.folder.database, workstation.role));
+        for (const QString& moved : r.folder.movedOut)
+            out(QStringLiteral("Прежний файл базы данных вынесен из папки: %1").arg(moved));
+        out(QStringLiteral("Папку преподавателя сделайте отдельно: courseshell-convert --console %1 ПАПКА")
+                .arg(QStringLiteral("postgresql://%1@%2").arg(owner.role, owner.displayName())));
+        return 0;
+    } catch (const std::exception& e) {
+        err(QStringLiteral("courseshell-convert: %1.\nНичего не изменено").arg(errorText(e)));
+        return 1;
+    }
+}
+
 int runServerMove(const QString& toServer, const QString& folder, const std::function<void(const QString&)>& out,
                   const std::function<void(const QString&)>& err)
 {
@@ -157,15 +205,17 @@ int runServerMove(const QString& toServer, const QString& folder, const std::fun
             out(QStringLiteral("Перенос базы данных курса с сервера в %1").arg(database));
             r = moveCourseFromServer(database);
         }
-        QStringList counts;
-        for (auto it = r.rows.cbegin(); it != r.rows.cend(); ++it)
-            counts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        const QString counts = rowCounts(r.rows);
         out(toServer.isEmpty()
                 ? QStringLiteral("Готово: %1 снова хранит таблицы курса (строк — %2).\nАдрес сервера сохранён как %3")
-                      .arg(r.database, counts.join(QStringLiteral(", ")), QFileInfo(r.kept).fileName())
+                      .arg(r.database, counts, QFileInfo(r.kept).fileName())
                 : QStringLiteral("Готово: база данных курса на сервере «%1» (строк — %2).\n%3 теперь хранит адрес "
                                  "сервера; прежний файл сохранён как %4")
-                      .arg(where, counts.join(QStringLiteral(", ")), r.database, QFileInfo(r.kept).fileName()));
+                      .arg(where, counts, r.database, QFileInfo(r.kept).fileName()));
+        if (!toServer.isEmpty())
+            out(QStringLiteral("Это папка преподавателя: в ней адрес роли владельца курса. Для рабочих мест класса "
+                               "нужна своя роль: courseshell-convert --to-server АДРЕС --workstations РОЛЬ[:ПАРОЛЬ] "
+                               "ПАПКА"));
         return 0;
     } catch (const std::exception& e) {
         err(QStringLiteral("courseshell-convert: %1.\nНичего не изменено").arg(errorText(e)));
@@ -189,14 +239,27 @@ int runConverter(const QStringList& arguments, const std::function<void(const QS
         "хранит адрес сервера, прежний файл сохраняется рядом (Base.sqlite.mdb). Пароль в адресе\n"
         "записывается в %-кодировке; без пароля паролем роли служит пароль базы данных курса.\n"
         "       courseshell-convert --from-server [папка курса]\n"
-        "Возвращает базу данных курса с сервера в файл Base.mdb; адрес сохраняется рядом (Base.server.mdb).");
+        "Возвращает базу данных курса с сервера в файл Base.mdb; адрес сохраняется рядом (Base.server.mdb).\n"
+        "       courseshell-convert --to-server АДРЕС ВЛАДЕЛЬЦА --workstations РОЛЬ[:ПАРОЛЬ] [--keep ПАПКА] папка\n"
+        "Переносит курс на сервер для компьютерного класса: рабочие места входят под своей ролью, которой\n"
+        "доступны только функции сервера (вход, регистрация, тест, свои результаты). Base.mdb папки хранит\n"
+        "лишь адрес этой роли; прежние файлы базы данных выносятся из папки (в ПАПКУ --keep или рядом с ней).\n"
+        "       courseshell-convert --console postgresql://ВЛАДЕЛЕЦ[:ПАРОЛЬ]@СЕРВЕР[:ПОРТ]/БАЗА папка\n"
+        "Делает папку преподавателя: её Base.mdb хранит адрес роли владельца курса (все права).");
     ConvertOptions options;
     QStringList positional;
     QString toServer;
     bool fromServer = false;
+    LabOptions lab;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (a == QLatin1String("--to-server") && i + 1 < arguments.size())
+        if (a == QLatin1String("--workstations") && i + 1 < arguments.size())
+            lab.workstations = arguments[++i];
+        else if (a == QLatin1String("--keep") && i + 1 < arguments.size())
+            lab.keepDir = arguments[++i];
+        else if (a == QLatin1String("--console") && i + 1 < arguments.size())
+            lab.console = arguments[++i];
+        else if (a == QLatin1String("--to-server") && i + 1 < arguments.size())
             toServer = arguments[++i];
         else if (a.startsWith(QLatin1String("--to-server=")))
             toServer = a.mid(12);
@@ -214,6 +277,15 @@ int runConverter(const QStringList& arguments, const std::function<void(const QS
             return 2;
         } else
             positional << a;
+    }
+    if (!lab.console.isEmpty() || !lab.workstations.isEmpty() || !lab.keepDir.isEmpty()) {
+        const bool console = !lab.console.isEmpty();
+        if (positional.size() != 1 || fromServer || (console && (!toServer.isEmpty() || !lab.workstations.isEmpty()))
+            || (!console && toServer.isEmpty()) || (!lab.keepDir.isEmpty() && lab.workstations.isEmpty())) {
+            err(usage);
+            return 2;
+        }
+        return runLabStep(toServer, lab, positional.front(), out, err);
     }
     if (!toServer.isEmpty() || fromServer) {
         if (positional.size() > 1 || (!toServer.isEmpty() && fromServer)) {

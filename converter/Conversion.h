@@ -28,6 +28,9 @@ QString keptPathFor(const QString& database, const QString& tag);
 ConversionResult replaceWithSqlite(TableSource& source, const QString& database,
                                    const ConvertOptions& options, const ProgressLine& progress);
 
+// The course's database password, which the connection string gives.
+QString databasePassword();
+
 // The whole command: checks the file, reads it with libmdb, converts it.
 ConversionResult convertJetDatabase(const QString& database, const ConvertOptions& options,
                                     const ProgressLine& progress);

@@ -10,6 +10,9 @@ add_library(converterlib STATIC
   converter/CourseWriter.h converter/CourseWriter.cpp
   converter/Conversion.h converter/Conversion.cpp
   converter/ServerMove.h converter/ServerMove.cpp
+  converter/LabServer.h converter/LabServer.cpp
+  # The workstation role's functions, kept as SQL of their own and built in.
+  converter/workstation.qrc
 )
 target_link_libraries(converterlib PUBLIC platform_db PkgConfig::LIBMDB)
 

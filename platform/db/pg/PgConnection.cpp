@@ -101,6 +101,7 @@ void PgConnection::connect(const QString& password)
     const QByteArray options = QStringLiteral("-c datestyle=ISO,YMD -c lock_timeout=%1%2")
                                    .arg(qMax(1, lockMs_))
                                    .arg(readOnly_ ? QStringLiteral(" -c default_transaction_read_only=on") : QString())
+                                   .append(address_.sessionOptions())
                                    .toUtf8();
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
                           "application_name", "options", "keepalives", "keepalives_idle", "keepalives_interval",
