@@ -16,6 +16,8 @@ const QStringList kHeaders{QStringLiteral("Логин"),    QStringLiteral("Фа
                            QStringLiteral("Отчество"), QStringLiteral("Группа"),  QStringLiteral("Дата"),
                            QStringLiteral("Результат")};
 
+} // namespace
+
 QString csvField(QString text)
 {
     // A spreadsheet would run a text that starts like a formula.
@@ -38,7 +40,33 @@ QString csvNumber(double value)
     return t;
 }
 
-} // namespace
+QByteArray csvBytes(const QList<QStringList>& rows)
+{
+    QString out;
+    for (const QStringList& fields : rows)
+        out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+lxw_workbook* newWorkbook(const QString& path)
+{
+    return workbook_new(QFile::encodeName(path + QStringLiteral(".part")).constData());
+}
+
+QString finishWorkbook(lxw_workbook* book, const QString& path)
+{
+    const QString temp = path + QStringLiteral(".part");
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, QString::fromUtf8(lxw_strerror(error)));
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        return QStringLiteral("Не удалось записать файл «%1»").arg(path);
+    }
+    return {};
+}
 
 QList<ResultRow> resultRowsOf(const Dataset& list)
 {
@@ -102,8 +130,7 @@ std::optional<double> resultNumber(const QString& result)
 
 QByteArray resultsCsv(const QList<ResultRow>& rows)
 {
-    QString out;
-    out += kHeaders.join(QLatin1Char(';')) + QLatin1String("\r\n");
+    QList<QStringList> lines{kHeaders};
     for (const ResultRow& r : rows) {
         const std::optional<double> n = resultNumber(r.result);
         const QStringList fields{csvField(r.login),
@@ -113,16 +140,14 @@ QByteArray resultsCsv(const QList<ResultRow>& rows)
                                  csvField(r.group),
                                  r.when.isValid() ? r.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString(),
                                  n ? csvNumber(*n) : csvField(r.result)};
-        out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
+        lines << fields;
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return csvBytes(lines);
 }
 
 QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path)
 {
-    const QString temp = path + QStringLiteral(".part");
-    const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* book = workbook_new(tempName.constData());
+    lxw_workbook* book = newWorkbook(path);
     if (!book)
         return QStringLiteral("Не удалось создать файл «%1»").arg(path);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Результаты");
@@ -153,16 +178,7 @@ QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path)
             worksheet_write_string(sheet, at, 6, r.result.toUtf8().constData(), nullptr);
         ++at;
     }
-    const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, QString::fromUtf8(lxw_strerror(error)));
-    }
-    if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        return QStringLiteral("Не удалось записать файл «%1»").arg(path);
-    }
-    return {};
+    return finishWorkbook(book, path);
 }
 
 ResultsFormat resultsFormatOf(const QString& path)

@@ -481,6 +481,10 @@ private slots:
                                           << "select \"user\", \"Group\" from \"Users\" group by 1, 2";
         QTest::newRow("other names kept") << "select count(*) as n, max(Kod) from Rezult"
                                           << "select count(*) as n, max(\"Kod\") from \"Rezult\"";
+        // The answers' field and the results' table differ in letter case only.
+        QTest::newRow("exact spelling first") << "select rezult from Otvety where rezult in (select Kod from Rezult)"
+                                              << "select \"rezult\" from \"Otvety\" where \"rezult\" in "
+                                                 "(select \"Kod\" from \"Rezult\")";
         QTest::newRow("comment kept") << "select code -- user\nfrom Vopros" << "select \"code\" -- user\nfrom \"Vopros\"";
         QTest::newRow("unclosed bracket") << "select [result from Rezult" << "select [result from Rezult";
     }

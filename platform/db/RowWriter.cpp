@@ -115,8 +115,7 @@ qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const s
 {
     WriteTransaction write(target.connection, target.name);
     QVariantList row;
-    const qint64 rowid = target.connection->server() ? insertServerRow(target, fields, changed, values, row)
-                                                     : insertWithin(write, target, fields, changed, values, row);
+    const qint64 rowid = insertRowWithin(write, target, fields, changed, values, row);
     write.commit();
     stored = row;
     return rowid;
@@ -127,14 +126,17 @@ std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldD
 {
     std::vector<QVariantList> stored(rows.size());
     WriteTransaction write(target.connection, target.name);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (target.connection->server())
-            insertServerRow(target, fields, changed, rows[i], stored[i]);
-        else
-            insertWithin(write, target, fields, changed, rows[i], stored[i]);
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        insertRowWithin(write, target, fields, changed, rows[i], stored[i]);
     write.commit();
     return stored;
+}
+
+qint64 insertRowWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                       const std::vector<int>& changed, const QVariantList& values, QVariantList& stored)
+{
+    return target.connection->server() ? insertServerRow(target, fields, changed, values, stored)
+                                       : insertWithin(write, target, fields, changed, values, stored);
 }
 
 void deleteRow(const RowTarget& target, qint64 rowid)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class DbConnection;
+class WriteTransaction;
 
 struct RowTarget {
     DbConnection* connection;
@@ -28,6 +29,11 @@ qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const s
 // each row as the engine stored it, in the order given.
 std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldDef>& fields,
                                      const std::vector<int>& changed, const std::vector<QVariantList>& rows);
+// One new row inside the caller's open write transaction `write`, on either
+// engine, so that rows of several tables are stored together or not at
+// all. Returns the new rowid; `stored` gets the row as the engine stored it.
+qint64 insertRowWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                       const std::vector<int>& changed, const QVariantList& values, QVariantList& stored);
 void deleteRow(const RowTarget& target, qint64 rowid);
 // The refusal of an edit whose row another connection deleted or changed
 // since it was read.

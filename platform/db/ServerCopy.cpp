@@ -8,6 +8,17 @@
 
 const char* const kServerAddressKey = "server";
 
+namespace {
+
+bool hasTable(sqlite3* db, const QString& table)
+{
+    SqliteStatement st(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    st.bind(1, table);
+    return st.ok() && st.step() == SQLITE_ROW;
+}
+
+} // namespace
+
 QMap<QString, int> copyCourseToServer(sqlite3* source, const QString& sourceName, PgSession& target)
 {
     using K = DatabaseError::Kind;
@@ -42,6 +53,11 @@ QMap<QString, int> copyCourseToServer(sqlite3* source, const QString& sourceName
             QStringList sourceNames;
             for (const FieldDef& f : t.fields)
                 sourceNames << quoteIdentifier(f.name);
+            // A table the course may lack is made on the server all the same.
+            if (t.optional && !hasTable(source, t.name)) {
+                counts.insert(t.name, 0);
+                continue;
+            }
             SqliteStatement st(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                            .arg(sourceNames.join(QStringLiteral(", ")), quoteIdentifier(t.name)));
             if (!st.ok())

@@ -22,6 +22,8 @@ bool typeFits(FieldKind kind, const QString& type, bool counter)
         return type.startsWith(QLatin1String("character")) || type == QLatin1String("text");
     case FieldKind::AutoInc:
         return (type == QLatin1String("integer") || type == QLatin1String("bigint")) && counter;
+    case FieldKind::Integer:
+        return type == QLatin1String("integer") || type == QLatin1String("bigint") || type == QLatin1String("smallint");
     case FieldKind::DateTime:
         return type.startsWith(QLatin1String("timestamp")) || type == QLatin1String("date");
     }
@@ -39,6 +41,7 @@ QVariant valueOf(const PgResult& r, int row, int column, FieldKind kind)
     case FieldKind::Text:
         return t;
     case FieldKind::AutoInc:
+    case FieldKind::Integer:
         return t.toInt();
     case FieldKind::DateTime: {
         const QDateTime d = parseStoredDateTime(t);

@@ -91,6 +91,7 @@ QVariant readColumn(const SqliteStatement& st, int column, FieldKind kind)
     case FieldKind::Text:
         return st.text(column);
     case FieldKind::AutoInc:
+    case FieldKind::Integer:
         return int(st.int64(column));
     case FieldKind::DateTime: {
         const QString t = st.text(column);

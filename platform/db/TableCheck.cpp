@@ -15,6 +15,8 @@ QString kindName(FieldKind kind)
         return QStringLiteral("счётчик");
     case FieldKind::DateTime:
         return QStringLiteral("дата и время");
+    case FieldKind::Integer:
+        return QStringLiteral("целое число");
     }
     return {};
 }
@@ -31,6 +33,8 @@ bool typeFits(FieldKind kind, const QString& declared, bool soleKey)
         return t == QLatin1String("INTEGER") && soleKey;
     case FieldKind::DateTime:
         return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"));
+    case FieldKind::Integer:
+        return t.contains(QLatin1String("INT"));
     }
     return false;
 }
