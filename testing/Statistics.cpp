@@ -134,8 +134,8 @@ QWidget* TStatistics::questionsPage()
     questions_->setSortingEnabled(true);
     questions_->sortByColumn(0, Qt::AscendingOrder);
     questions_->resizeColumnsToContents();
-    questions_->setColumnWidth(1, 330);
-    questions_->setColumnWidth(6, 220);
+    questions_->setColumnWidth(1, 300);
+    questions_->setColumnWidth(6, 240);
     questions_->setVisible(statistics_.noAnswers.isEmpty());
     layout->addWidget(questions_, 1);
     return page;
@@ -219,9 +219,13 @@ void TStatistics::ComboBox1Change()
         histogram_->append(n);
         most = std::max(most, n);
     }
+    // Whole numbers of results on the axis, about eight steps of it.
     auto* y = qobject_cast<QValueAxis*>(scoresChart_->axes(Qt::Vertical).value(0));
-    y->setRange(0, std::max(1, most));
-    y->applyNiceNumbers();
+    const int step = std::max(1, (most + 7) / 8);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(step);
+    y->setRange(0, std::max(1, (most + step - 1) / step) * step);
     scoresChart_->setTitle(QStringLiteral("%1: результатов %2, средний балл %3, медиана %4")
                                .arg(g.group)
                                .arg(g.count)
@@ -243,9 +247,12 @@ QWidget* TStatistics::groupsPage()
         groups_->setItem(r, 2, new NumberItem(g.count ? std::optional<double>(g.mean) : std::nullopt, 2));
         groups_->setItem(r, 3, new NumberItem(g.count ? std::optional<double>(g.median) : std::nullopt, 2));
     }
+    // Sortable, shown first as listed: all results, then the groups by name.
+    groups_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     groups_->setSortingEnabled(true);
-    groups_->resizeColumnsToContents();
-    groups_->horizontalHeader()->setStretchLastSection(true);
+    groups_->setColumnWidth(0, 220);
+    for (int c = 1; c < groups_->columnCount(); ++c)
+        groups_->setColumnWidth(c, 130);
     return groups_;
 }
 
