@@ -35,8 +35,7 @@ constexpr int kMaxPositions = 20;
 
 // The last answer at each position of one result.
 struct ResultAnswers {
-    std::array<qint32, kMaxPositions> code{};
-    quint32 answered = 0;
+    std::array<const AnswerFact*, kMaxPositions> last{};
     quint32 right = 0;
 };
 
@@ -73,24 +72,27 @@ QList<QuestionStatistics> questionStatistics(const std::vector<AnswerFact>& answ
             continue;
         ResultAnswers& r = results[a.result];
         const quint32 bit = 1u << (a.position - 1);
-        r.code[size_t(a.position - 1)] = a.code;
-        r.answered |= bit;
+        r.last[size_t(a.position - 1)] = &a;
         r.right = a.right ? (r.right | bit) : (r.right & ~bit);
     }
     QMap<qint32, ItemSums> items;
+    QHash<qint32, QHash<QString, int>> wrong;
     for (const auto& [kod, r] : results) {
         const int total = std::popcount(r.right);
         for (int p = 0; p < kMaxPositions; ++p) {
-            if (!(r.answered & (1u << p)))
+            const AnswerFact* a = r.last[size_t(p)];
+            if (!a)
                 continue;
             const int x = (r.right >> p) & 1;
             const qint64 rest = total - x;
-            ItemSums& s = items[r.code[size_t(p)]];
+            ItemSums& s = items[a->code];
             ++s.n;
             s.x += x;
             s.r += rest;
             s.rr += rest * rest;
             s.xr += x * rest;
+            if (!x)
+                ++wrong[a->code][a->answer];
         }
     }
     QList<QuestionStatistics> out;
@@ -101,6 +103,12 @@ QList<QuestionStatistics> questionStatistics(const std::vector<AnswerFact>& answ
         q.right = int(it->x);
         q.facility = 100.0 * double(it->x) / double(it->n);
         q.discrimination = discrimination(*it);
+        const QHash<QString, int>& chosen = wrong[q.code];
+        for (auto w = chosen.cbegin(); w != chosen.cend(); ++w)
+            if (w.value() > q.commonWrongCount || (w.value() == q.commonWrongCount && w.key() < q.commonWrong)) {
+                q.commonWrong = w.key();
+                q.commonWrongCount = w.value();
+            }
         out << q;
     }
     return out;
@@ -184,62 +192,55 @@ TestStatistics readTestStatistics(DbConnection& db)
                            .arg(e.message());
         return st;
     }
+    // One pass over the answers, in the order they were stored; the text of
+    // an answer read only where it is wrong.
     std::vector<AnswerFact> facts;
+    QHash<qint32, qint32> lastShown;  // code: Kod of its latest answer
     {
-        const QList<FieldDef> fields{{QStringLiteral("rezult"), FieldKind::Integer},
+        const QList<FieldDef> fields{{QStringLiteral("Kod"), FieldKind::Integer},
+                                     {QStringLiteral("rezult"), FieldKind::Integer},
                                      {QStringLiteral("nomer"), FieldKind::Integer},
                                      {QStringLiteral("code"), FieldKind::Integer},
-                                     {QStringLiteral("verno"), FieldKind::Integer}};
+                                     {QStringLiteral("verno"), FieldKind::Integer},
+                                     {QStringLiteral("otvet")}};
         SnapshotRows rows(int(fields.size()));
-        readSnapshot(db, {table, {}, table}, fields, rows);
+        readSnapshot(db,
+                     {{},
+                      QStringLiteral("SELECT Kod, rezult, nomer, code, verno, "
+                                     "CASE WHEN verno = 1 THEN NULL ELSE otvet END AS otvet FROM Otvety ORDER BY Kod"),
+                      table},
+                     fields, rows);
         facts.reserve(size_t(rows.size()));
         for (int i = 0; i < rows.size(); ++i) {
-            const qint32 kod = rows.value(i, 0).toInt();
-            if (listed.count(kod))
-                facts.push_back({kod, rows.value(i, 1).toInt(), rows.value(i, 2).toInt(), rows.value(i, 3).toInt() == 1});
+            const qint32 result = rows.value(i, 1).toInt();
+            if (!listed.count(result))
+                continue;
+            const qint32 code = rows.value(i, 3).toInt();
+            const bool right = rows.value(i, 4).toInt() == 1;
+            facts.push_back({result, rows.value(i, 2).toInt(), code, right,
+                             right ? QString() : rows.value(i, 5).toString()});
+            lastShown[code] = rows.value(i, 0).toInt();
         }
     }
     st.questions = questionStatistics(facts);
-    QHash<qint32, int> at;
-    for (int i = 0; i < st.questions.size(); ++i)
-        at.insert(st.questions[i].code, i);
 
-    // Each question's text as it was last shown.
-    {
+    // Each question's text as it was last shown: the Kods are the
+    // program's own numbers, read back as such.
+    if (!lastShown.isEmpty()) {
+        QStringList kods;
+        for (const qint32 kod : std::as_const(lastShown))
+            kods << QString::number(kod);
+        QHash<qint32, QString> text;
         const QList<FieldDef> fields{{QStringLiteral("code"), FieldKind::Integer}, {QStringLiteral("Tekst")}};
         SnapshotRows rows(int(fields.size()));
         readSnapshot(db,
-                     {{}, QStringLiteral("SELECT code, Tekst FROM Otvety WHERE Kod IN (SELECT max(Kod) FROM Otvety GROUP BY code)"),
+                     {{}, QStringLiteral("SELECT code, Tekst FROM Otvety WHERE Kod IN (%1)").arg(kods.join(QLatin1Char(','))),
                       table},
                      fields, rows);
         for (int i = 0; i < rows.size(); ++i)
-            if (const auto it = at.constFind(rows.value(i, 0).toInt()); it != at.constEnd())
-                st.questions[*it].text = rows.value(i, 1).toString();
-    }
-    // The wrong answer chosen most often; of equally frequent ones the first
-    // in text order.
-    {
-        const QList<FieldDef> fields{{QStringLiteral("code"), FieldKind::Integer},
-                                     {QStringLiteral("otvet")},
-                                     {QStringLiteral("n"), FieldKind::Integer}};
-        SnapshotRows rows(int(fields.size()));
-        readSnapshot(db,
-                     {{}, QStringLiteral("SELECT code, otvet, count(*) AS n FROM Otvety WHERE verno = 0 AND "
-                                         "rezult IN (SELECT Kod FROM Rezult) GROUP BY code, otvet"),
-                      table},
-                     fields, rows);
-        for (int i = 0; i < rows.size(); ++i) {
-            const auto it = at.constFind(rows.value(i, 0).toInt());
-            if (it == at.constEnd())
-                continue;
-            QuestionStatistics& q = st.questions[*it];
-            const QString answer = rows.value(i, 1).toString();
-            const int n = rows.value(i, 2).toInt();
-            if (n > q.commonWrongCount || (n == q.commonWrongCount && answer < q.commonWrong)) {
-                q.commonWrong = answer;
-                q.commonWrongCount = n;
-            }
-        }
+            text.insert(rows.value(i, 0).toInt(), rows.value(i, 1).toString());
+        for (QuestionStatistics& q : st.questions)
+            q.text = text.value(q.code);
     }
     return st;
 }

@@ -20,6 +20,7 @@ struct AnswerFact {
     qint32 position = 0;  // 1 to 20
     qint32 code = 0;
     bool right = false;
+    QString answer;       // the answer chosen; needed only when wrong
 };
 
 struct QuestionStatistics {
@@ -35,7 +36,9 @@ struct QuestionStatistics {
 
 // From the answers in the order they were stored, by code. A position
 // answered twice in one result counts with its last answer (the verdict the
-// screen showed), as Moodle takes a question's latest step. The
+// screen showed), as Moodle takes a question's latest step; so does the
+// wrong answer chosen most often (of equally frequent ones the first in
+// text order). The
 // discrimination index is 100 times the correlation, over the results that
 // answered the question, of its verdict with the rest of the score (the
 // right answers at the result's other positions); undefined where either

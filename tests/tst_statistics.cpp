@@ -5,13 +5,14 @@
 
 namespace {
 
-// "result:position:code:verdict" separated by blanks, in stored order.
+// "result:position:code:verdict[:answer]" separated by blanks, in stored
+// order.
 std::vector<AnswerFact> facts(const QString& text)
 {
     std::vector<AnswerFact> out;
     for (const QString& f : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList p = f.split(QLatin1Char(':'));
-        out.push_back({p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3] == QLatin1String("1")});
+        out.push_back({p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3] == QLatin1String("1"), p.value(4)});
     }
     return out;
 }
@@ -78,6 +79,26 @@ private slots:
         QCOMPARE(described(questionStatistics(facts(answers))), expected);
     }
 
+    void commonWrongAnswer_data()
+    {
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<QString>("expected");  // per code "answer×times", "-" for none
+        QTest::newRow("chosen most often") << "1:1:5:0:B 2:1:5:0:C 3:1:5:0:B 4:1:5:1 1:2:6:1" << "B×2 -";
+        QTest::newRow("of equal ones the first in text order") << "1:1:5:0:D 2:1:5:0:C" << "C×1";
+        // The answer the screen's verdict showed is the one chosen.
+        QTest::newRow("an earlier answer at a position does not count")
+            << "1:1:5:0:B 1:1:5:0:C 2:1:5:0:C 3:1:5:0:B 3:1:5:1" << "C×2";
+    }
+    void commonWrongAnswer()
+    {
+        QFETCH(QString, answers);
+        QFETCH(QString, expected);
+        QStringList out;
+        for (const QuestionStatistics& q : questionStatistics(facts(answers)))
+            out << (q.commonWrongCount ? QStringLiteral("%1×%2").arg(q.commonWrong).arg(q.commonWrongCount) : "-");
+        QCOMPARE(out.join(' '), expected);
+    }
+
     void scores_data()
     {
         QTest::addColumn<QList<double>>("scores");
@@ -122,7 +143,8 @@ private slots:
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith("Код;Вопрос;"));
         QCOMPARE(lines[2], QString("2;\"'=2+2; \"\"два\"\"\";4;2;50;57,74;ответ;2"));
-        QCOMPARE(lines[3], QString("3;;4;2;50;-30,15;;0"));
+        // Question 3's wrong answers carry no text in the fixture.
+        QCOMPARE(lines[3], QString("3;;4;2;50;-30,15;;2"));
     }
 };
 
