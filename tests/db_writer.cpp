@@ -8,8 +8,9 @@
 //   db_writer session <folder> <tag> <count>  per iteration i, as the screens
 //       do it: registers user <tag>-<i> (Users insert, fields, post) and
 //       stores that user's result i with its answers, as the testing screen
-//       completes a test. Prints "ready" once the database is open, then "user <tag>-<i>"
-//       and "result <tag>-<i>" each as soon as post() has returned.
+//       completes a test. Prints "ready" once the database is open, then
+//       "user <tag>-<i>"
+//       and "result <tag>-<i>" each as soon as it is stored.
 // With "together" after the count, insert and register open the database,
 // print "ready <tag>" and write nothing until their stdin is closed: a test
 // starts many, waits until every one is ready, and lets them go at once.
