@@ -321,6 +321,14 @@ private slots:
         const QByteArray bytes = fileBytes(file);
         if (file.endsWith(".xlsx")) {
             QVERIFY(bytes.startsWith("PK"));
+            // A sheet per view, the questions' headers in it.
+            QProcess unzip;
+            unzip.start("unzip", {"-p", file, "xl/workbook.xml", "xl/sharedStrings.xml"});
+            QVERIFY(unzip.waitForFinished());
+            const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+            for (const char* name : {"name=\"Вопросы\"", "name=\"Распределение\"", "name=\"Группы\"",
+                                     "Дискриминация, %", "Все результаты", "ТК-21"})
+                QVERIFY2(xml.contains(QString::fromUtf8(name)), name);
             return;
         }
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
