@@ -1,7 +1,9 @@
 // The course database on a PostgreSQL server, against a throwaway cluster
 // of our own on 127.0.0.1: the results query over 100,000 results against
 // psql running the same SQL, one result stored as the testing screen stores
-// it against the file engine and against one bare INSERT, and the program's
+// it (with its 20 answers) against the file engine and against one bare
+// INSERT, the statistics over the 100,000 results with their answers
+// against psql reading the answers, and the program's
 // start to the main menu's first paint and to every screen made with its
 // course on the server against the same course on a file.
 //   bench_server <startup child> <course dir>
@@ -9,7 +11,9 @@
 #include "bench/BenchTable.h"
 #include "platform/db/PgSession.h"
 #include "platform/db/ServerSchema.h"
+#include "exchange/TestStatistics.h"
 #include "testing/CourseDatabase.h"
+#include "testing/ResultStore.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestDatabase.h"
 #include <QCoreApplication>
@@ -144,7 +148,8 @@ void resultsQueryRows()
 }
 
 // One result stored as the testing screen completes a test: a new row of
-// Rezult, its three values, posted; the median over `posts`. *bareMs gets
+// Rezult and its 20 answers in Otvety, in one write; the median over
+// `posts`. *bareMs gets
 // the median of one INSERT of the same values through the same session,
 // when the course is on a server.
 double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr)
@@ -152,16 +157,16 @@ double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr
     QDir::setCurrent(course);
     QObject owner;
     TestingData testing = openTestingData(&owner);
-    Dataset& results = *testing.results;
     std::vector<double> stores;
     for (int i = 0; i < posts; ++i) {
         QElapsedTimer t;
         t.start();
-        results.insert();
-        results.setValue("user", QStringLiteral("student%1").arg(i % kUsers));
-        results.setValue("result", QString::number(i * 37 % 101));
-        results.setValue("datatest", QDateTime::currentDateTime());
-        results.post();
+        CompletedTest test{QStringLiteral("student%1").arg(i % kUsers), QString::number(i * 37 % 101),
+                           QDateTime::currentDateTime(), {}};
+        for (int position = 1; position <= 20; ++position)
+            test.answers.append({position, position, QStringLiteral("Вопрос %1").arg(position), QStringLiteral("Ответ"),
+                                 position % 3 != 0});
+        storeCompletedTest(*testing.connection, test);
         stores.push_back(t.nsecsElapsed() / 1e6);
     }
     if (PgSession* server = testing.connection->server(); server && bareMs) {
@@ -178,6 +183,34 @@ double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr
         *bareMs = median(bare);
     }
     return median(stores);
+}
+
+// The statistics window's figures over the 100,000 results with 20 answers
+// each, made on the server in one statement, against psql reading the same
+// answers whole.
+void statisticsRows()
+{
+    DbConnection db;
+    db.open();
+    PgSession& server = *db.server();
+    server.exec(translateQueryForServer(
+        QStringLiteral("INSERT INTO Otvety (rezult, nomer, code, Tekst, otvet, verno) "
+                       "SELECT r.Kod, p, 1 + (r.Kod * 31 + p * 17) % 121, 'Вопрос ' || (1 + (r.Kod * 31 + p * 17) % 121), "
+                       "'Ответ ' || ((r.Kod + p) % 5), CASE WHEN (r.Kod * 13 + p * 7) % 100 < 60 THEN 1 ELSE 0 END "
+                       "FROM Rezult r, generate_series(1, 20) AS p")));
+    server.exec(QStringLiteral("ANALYZE %1").arg(serverQuoted(QStringLiteral("Otvety"))));
+    const QString sql = translateQueryForServer(QStringLiteral("SELECT Kod, rezult, nomer, code, verno, otvet FROM Otvety"));
+    std::vector<double> ours, whole;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const TestStatistics st = readTestStatistics(db);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        if (st.questions.size() != 121)
+            std::fprintf(stderr, "statistics of %lld questions\n", qlonglong(st.questions.size()));
+        whole.push_back(psqlWholeRunMs(server.address(), sql));
+    }
+    benchRow("statistics, 100,000 results, server / psql whole run", median(ours), median(whole), "ms");
 }
 
 // Start to the main menu's first paint, and to every screen made (those
@@ -239,11 +272,12 @@ int main(int argc, char** argv)
         const double onServer = resultStoredMs(serverCourse.path(), kPosts, &bare);
         const double onFile = resultStoredMs(fileCourse.path(), kPosts);
         // Both flush each commit to disk, the server as a lab's does.
-        benchRow("result stored, round trip, server / file", onServer, onFile, "ms");
-        benchRow("result stored, round trip, server / one INSERT", onServer, bare, "ms");
+        benchRow("result and 20 answers stored, server / file", onServer, onFile, "ms");
+        benchRow("result and 20 answers stored, server / one INSERT", onServer, bare, "ms");
 
         QDir::setCurrent(serverCourse.path());
         resultsQueryRows();
+        statisticsRows();
         QDir::setCurrent(QDir::tempPath());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_server: %s\n", e.what());
