@@ -1,7 +1,9 @@
 // The course database on a PostgreSQL server, against a throwaway cluster
 // of our own on 127.0.0.1: the results query over 100,000 results against
 // psql running the same SQL, one result stored as the testing screen stores
-// it against the file engine and against one bare INSERT, and the program's
+// it (with its 20 answers) against the file engine and against one bare
+// INSERT, the statistics over the 100,000 results with their answers
+// against psql reading the answers, and the program's
 // start to the main menu's first paint and to every screen made with its
 // course on the server against the same course on a file; a bank of 10,000
 // questions replaced by 10,000 from GIFT, on the server against the file.
@@ -13,7 +15,9 @@
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgSession.h"
 #include "platform/db/pg/ServerSchema.h"
+#include "exchange/TestStatistics.h"
 #include "testing/CourseDatabase.h"
+#include "testing/ResultStore.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TestDatabase.h"
 #include <QCoreApplication>
@@ -149,7 +153,8 @@ void resultsQueryRows()
 }
 
 // One result stored as the testing screen completes a test: a new row of
-// Rezult, its three values, posted; the median over `posts`. *bareMs gets
+// Rezult and its 20 answers in Otvety, in one write; the median over
+// `posts`. *bareMs gets
 // the median of one INSERT of the same values through the same session,
 // when the course is on a server.
 double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr)
@@ -157,16 +162,16 @@ double resultStoredMs(const QString& course, int posts, double* bareMs = nullptr
     QDir::setCurrent(course);
     QObject owner;
     TestingData testing = openTestingData(&owner);
-    Dataset& results = *testing.results;
     std::vector<double> stores;
     for (int i = 0; i < posts; ++i) {
         QElapsedTimer t;
         t.start();
-        results.insert();
-        results.setValue("user", QStringLiteral("student%1").arg(i % kUsers));
-        results.setValue("result", QString::number(i * 37 % 101));
-        results.setValue("datatest", QDateTime::currentDateTime());
-        results.post();
+        CompletedTest test{QStringLiteral("student%1").arg(i % kUsers), QString::number(i * 37 % 101),
+                           QDateTime::currentDateTime(), {}};
+        for (int position = 1; position <= 20; ++position)
+            test.answers.append({position, position, QStringLiteral("Вопрос %1").arg(position), QStringLiteral("Ответ"),
+                                 position % 3 != 0});
+        storeCompletedTest(*testing.connection, test);
         stores.push_back(t.nsecsElapsed() / 1e6);
     }
     if (PgSession* server = serverSession(*testing.connection); server && bareMs) {
@@ -221,6 +226,34 @@ void bankReplaceRow(const QString& serverCourse, const QString& fileCourse)
     const double onServer = bankReplacedMs(serverCourse, gift);
     const double onFile = bankReplacedMs(fileCourse, gift);
     benchRow("bank of 10,000 replaced from GIFT, server / file", onServer, onFile, "ms");
+}
+
+// The statistics window's figures over the 100,000 results with 20 answers
+// each, made on the server in one statement, against psql reading the same
+// answers whole.
+void statisticsRows()
+{
+    DbConnection db;
+    db.open();
+    PgSession& server = *serverSession(db);
+    server.exec(translateQueryForServer(
+        QStringLiteral("INSERT INTO Otvety (rezult, nomer, code, Tekst, otvet, verno) "
+                       "SELECT r.Kod, p, 1 + (r.Kod * 31 + p * 17) % 121, 'Вопрос ' || (1 + (r.Kod * 31 + p * 17) % 121), "
+                       "'Ответ ' || ((r.Kod + p) % 5), CASE WHEN (r.Kod * 13 + p * 7) % 100 < 60 THEN 1 ELSE 0 END "
+                       "FROM Rezult r, generate_series(1, 20) AS p")));
+    server.exec(QStringLiteral("ANALYZE %1").arg(quoteIdentifier(QStringLiteral("Otvety"))));
+    const QString sql = translateQueryForServer(QStringLiteral("SELECT Kod, rezult, nomer, code, verno, otvet FROM Otvety"));
+    std::vector<double> ours, whole;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const TestStatistics st = readTestStatistics(db);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        if (st.questions.size() != 121)
+            std::fprintf(stderr, "statistics of %lld questions\n", qlonglong(st.questions.size()));
+        whole.push_back(psqlWholeRunMs(server.address(), sql));
+    }
+    benchRow("statistics, 100,000 results, server / psql whole run", median(ours), median(whole), "ms");
 }
 
 // Start to the main menu's first paint, and to every screen made (those
@@ -282,13 +315,14 @@ int main(int argc, char** argv)
         const double onServer = resultStoredMs(serverCourse.path(), kPosts, &bare);
         const double onFile = resultStoredMs(fileCourse.path(), kPosts);
         // Both flush each commit to disk, the server as a lab's does.
-        benchRow("result stored, round trip, server / file", onServer, onFile, "ms");
-        benchRow("result stored, round trip, server / one INSERT", onServer, bare, "ms");
+        benchRow("result and 20 answers stored, server / file", onServer, onFile, "ms");
+        benchRow("result and 20 answers stored, server / one INSERT", onServer, bare, "ms");
 
         bankReplaceRow(serverCourse.path(), fileCourse.path());
 
         QDir::setCurrent(serverCourse.path());
         resultsQueryRows();
+        statisticsRows();
         QDir::setCurrent(QDir::tempPath());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_server: %s\n", e.what());

@@ -123,6 +123,7 @@ bool fits(FieldKind target, ColumnKind source)
     case FieldKind::Text:
         return source == ColumnKind::Text || source == ColumnKind::Memo || isNumberKind(source);
     case FieldKind::AutoInc:
+    case FieldKind::Integer:
         return isNumberKind(source);
     case FieldKind::DateTime:
         return source == ColumnKind::DateTime;
@@ -136,6 +137,7 @@ QString expectedKind(FieldKind target)
     case FieldKind::Text: return QStringLiteral("текст");
     case FieldKind::AutoInc: return QStringLiteral("целое число (счётчик)");
     case FieldKind::DateTime: return QStringLiteral("дата и время");
+    case FieldKind::Integer: return QStringLiteral("целое число");
     }
     return {};
 }
@@ -206,6 +208,17 @@ QVariant courseValue(const FieldDef& field, const QVariant& v, const ConvertOpti
         const std::optional<qint64> n = wholeNumber(v);
         if (!n || *n < std::numeric_limits<qint32>::min() || *n > std::numeric_limits<qint32>::max())
             throw ShellError(QStringLiteral("%1: значение %2 не помещается в номер (целое число от %3 до %4)")
+                                 .arg(describe(table, row, field.name), v.toString())
+                                 .arg(std::numeric_limits<qint32>::min())
+                                 .arg(std::numeric_limits<qint32>::max()));
+        return *n;
+    }
+    case FieldKind::Integer: {
+        if (!v.isValid())
+            return v;
+        const std::optional<qint64> n = wholeNumber(v);
+        if (!n || *n < std::numeric_limits<qint32>::min() || *n > std::numeric_limits<qint32>::max())
+            throw ShellError(QStringLiteral("%1: значение %2 не является целым числом от %3 до %4")
                                  .arg(describe(table, row, field.name), v.toString())
                                  .arg(std::numeric_limits<qint32>::min())
                                  .arg(std::numeric_limits<qint32>::max()));
@@ -329,7 +342,8 @@ std::vector<Plan> plan(TableSource& source, const ConvertOptions& options)
             while (i < tables.size() && !sameName(tables[i].name, schema.name))
                 ++i;
             if (i == tables.size()) {
-                missing << schema.name;
+                if (!schema.optional)
+                    missing << schema.name;
                 continue;
             }
             planned[i] = true;
@@ -378,6 +392,12 @@ std::vector<CopiedTable> writeSqliteDatabase(TableSource& source, const QString&
     for (const Plan& p : plans)
         for (const Mapping& m : p.targets)
             db.exec(createSql(m, *p.table));
+    // A course table the Access file has no counterpart of starts empty.
+    if (options.requireCourseTables)
+        for (const CourseTable& schema : courseTables())
+            if (schema.optional
+                && std::none_of(plans.begin(), plans.end(), [&](const Plan& p) { return p.targets[0].course == &schema; }))
+                db.exec(createTableSql(schema));
     db.exec(passwordSetupSql(password));
 
     std::vector<CopiedTable> copied;

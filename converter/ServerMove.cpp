@@ -130,6 +130,16 @@ ServerMoveResult moveCourseFromServer(const QString& database)
         // One snapshot of the server for all three tables.
         server.beginReading();
         for (const CourseTable& t : courseTables()) {
+            // A table the course may lack stays empty in the new file.
+            if (t.optional
+                && server.exec(QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
+                                              "AND tablename = $1"),
+                               {t.name}, t.name)
+                           .rows()
+                       == 0) {
+                result.rows.insert(t.name, 0);
+                continue;
+            }
             QStringList names, marks, source;
             for (const FieldDef& f : t.fields) {
                 names << quoteIdentifier(f.name);

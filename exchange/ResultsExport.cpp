@@ -6,6 +6,7 @@
 #include "platform/db/SnapshotReader.h"
 #include "platform/db/StoredDateTime.h"
 #include "testing/CourseDatabase.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -33,6 +34,8 @@ bool looksLikeFormula(const QString& text)
     }
     return false;
 }
+
+} // namespace
 
 QString csvField(QString text)
 {
@@ -84,7 +87,42 @@ QString csvNumber(double value)
     return t;
 }
 
-} // namespace
+QByteArray csvBytes(const QList<QStringList>& rows)
+{
+    QString out;
+    for (const QStringList& fields : rows)
+        out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+// The library writes the workbook under the name it is given, through a
+// link there too: it writes into a folder beside the target that only we
+// may enter, and the finished file is renamed over the target. Its own
+// working files are unnamed ones in the system's temporary folder.
+lxw_workbook* newWorkbook(const QString& path)
+{
+    QTemporaryDir building(privateFolderPatternBeside(path));
+    if (!building.isValid())
+        return nullptr;
+    building.setAutoRemove(false);
+    lxw_workbook* book = workbook_new(QFile::encodeName(building.filePath(QStringLiteral("book.xlsx"))).constData());
+    if (!book)
+        QDir(building.path()).removeRecursively();
+    return book;
+}
+
+QString finishWorkbook(lxw_workbook* book, const QString& path)
+{
+    const QString made = QFile::decodeName(book->filename);
+    const QString building = QFileInfo(made).path();
+    const lxw_error error = workbook_close(book);
+    const QString failure =
+        error != LXW_NO_ERROR
+            ? QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, QString::fromUtf8(lxw_strerror(error)))
+            : moveFileSafely(made, path);
+    QDir(building).removeRecursively();
+    return failure;
+}
 
 QList<ResultRow> resultRowsOf(const Dataset& list)
 {
@@ -184,8 +222,7 @@ std::optional<double> resultNumber(const QString& result)
 
 QByteArray resultsCsv(const QList<ResultRow>& rows)
 {
-    QString out;
-    out += kHeaders.join(QLatin1Char(';')) + QLatin1String("\r\n");
+    QList<QStringList> lines{kHeaders};
     for (const ResultRow& r : rows) {
         const std::optional<double> n = resultNumber(r.result);
         const QStringList fields{csvField(r.login),
@@ -195,22 +232,14 @@ QByteArray resultsCsv(const QList<ResultRow>& rows)
                                  csvField(r.group),
                                  csvWhen(r.when),
                                  n ? csvNumber(*n) : csvField(r.result)};
-        out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
+        lines << fields;
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return csvBytes(lines);
 }
 
 QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path)
 {
-    // The library writes the workbook under the name it is given, through a
-    // link there too: it writes into a folder only we may enter, and the
-    // finished file is renamed over the target. Its own working files are
-    // unnamed ones in the system's temporary folder.
-    QTemporaryDir building(privateFolderPatternBeside(path));
-    if (!building.isValid())
-        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, building.errorString());
-    const QString made = building.filePath(QStringLiteral("results.xlsx"));
-    lxw_workbook* book = workbook_new(QFile::encodeName(made).constData());
+    lxw_workbook* book = newWorkbook(path);
     if (!book)
         return QStringLiteral("Не удалось создать файл «%1»").arg(path);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Результаты");
@@ -248,10 +277,7 @@ QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path)
             text(at, 6, r.result);
         ++at;
     }
-    const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR)
-        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, QString::fromUtf8(lxw_strerror(error)));
-    return moveFileSafely(made, path);
+    return finishWorkbook(book, path);
 }
 
 ResultsFormat resultsFormatOf(const QString& path)

@@ -41,6 +41,21 @@ QByteArray resultsCsv(const QList<ResultRow>& rows);
 // An XLSX workbook at `path`; an empty string when written, otherwise why not.
 QString writeResultsXlsx(const QList<ResultRow>& rows, const QString& path);
 
+// A CSV field as a spreadsheet in a Russian locale opens it: quoted where
+// needed, a leading apostrophe before what starts like a formula; a number
+// with a decimal comma.
+QString csvField(QString text);
+QString csvNumber(double value);
+// Fields joined by ";" and rows ended by CRLF, UTF-8 with a byte order mark.
+QByteArray csvBytes(const QList<QStringList>& rows);
+
+// A workbook made in a folder beside `path` that only this user may enter,
+// then closed and renamed over `path` (a link there is replaced, never
+// written through): an empty string when written, otherwise why not.
+struct lxw_workbook;
+lxw_workbook* newWorkbook(const QString& path);
+QString finishWorkbook(lxw_workbook* book, const QString& path);
+
 enum class ResultsFormat { Unknown, Csv, Xlsx };
 ResultsFormat resultsFormatOf(const QString& path);
 

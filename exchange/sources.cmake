@@ -15,6 +15,7 @@ add_library(exchange STATIC
   exchange/QuestionWriters.h exchange/QuestionWriters.cpp
   exchange/QuestionExchange.h exchange/QuestionExchange.cpp
   exchange/ResultsExport.h exchange/ResultsExport.cpp
+  exchange/TestStatistics.h exchange/TestStatistics.cpp
 )
 target_link_libraries(exchange PUBLIC coursedata platform_db PkgConfig::XLSXWRITER)
 target_link_libraries(shellcore PUBLIC exchange)

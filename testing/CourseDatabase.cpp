@@ -110,6 +110,12 @@ QList<FieldDef> resultQueryFields()
                   {{"user", "Пользователь", 32}, {"datatest", "Дата", 34}, {"result", "Результат", 16}});
 }
 
+QList<FieldDef> answerFields()
+{
+    return viewOf(QStringLiteral("Otvety"),
+                  {{"Kod"}, {"rezult"}, {"nomer"}, {"code"}, {"Tekst"}, {"otvet"}, {"verno"}});
+}
+
 RegistrationData openRegistrationData(QObject* owner)
 {
     Opening o(true);

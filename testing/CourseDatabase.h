@@ -14,6 +14,7 @@ QList<FieldDef> editorUserFields();        // TForm14: Login, Password 30, with 
 QList<FieldDef> questionFields();          // TForm13 and TForm22, with titles
 QList<FieldDef> resultTableFields();       // TForm13's Rezult table: Kod, user, result, datatest
 QList<FieldDef> resultQueryFields();       // TForm13's results query: user, datatest, result
+QList<FieldDef> answerFields();            // Otvety: Kod, rezult, nomer, code, Tekst, otvet, verno
 
 struct RegistrationData {
     DbConnection* connection = nullptr;

@@ -19,6 +19,7 @@ void resetTestState(qint32 firstCode)
     state.CorrectCount = 0;
     state.WrongCount = 0;
     state.CurrentCode = firstCode;
+    state.Answers.clear();
 }
 
 namespace testingRandom {
@@ -74,6 +75,16 @@ QString judgeAnswer(TestState& s, const QString& chosen, const QString& correct)
     }
     ++s.WrongCount;
     return QStringLiteral("Неверно");
+}
+
+QString keepAnswer(TestState& s, const KeptAnswer& shown, const QString& chosen, const QString& correct)
+{
+    const QString verdict = judgeAnswer(s, chosen, correct);
+    KeptAnswer kept = shown;
+    kept.answer = chosen;
+    kept.right = chosen == correct;
+    s.Answers.append(kept);
+    return verdict;
 }
 
 double scorePercent(qint32 correct, qint32 asked)

@@ -2,6 +2,7 @@
 // The state and rules of one test run: the counters shared by every testing
 // screen, the five answer arrangements, judging an answer by its text, and
 // the score with the texts it is stored and reported as.
+#include "testing/ResultStore.h"
 #include <QLocale>
 #include <QString>
 #include <array>
@@ -16,6 +17,9 @@ struct TestState {
     qint32 WrongCount = 0;
     qint32 ArrangementNumber = 0;
     double ScorePercent = 0;
+    // Every answer counted, in the order given: the verdicts add up to
+    // CorrectCount and WrongCount.
+    QList<KeptAnswer> Answers;
 };
 TestState& testState();
 void resetTestState(qint32 firstCode);
@@ -39,6 +43,9 @@ Answers arrange(const Answers& answers, int number);
 // Judges by the whole text, case and blanks included, counts the answer and
 // returns the verdict "Верно" or "Неверно".
 QString judgeAnswer(TestState& state, const QString& chosen, const QString& correct);
+// The same, and the answer kept for the question `shown` (its position,
+// code and text) with its verdict.
+QString keepAnswer(TestState& state, const KeptAnswer& shown, const QString& chosen, const QString& correct);
 
 double scorePercent(qint32 correct, qint32 asked);
 // How a score is stored: shortest general form, at most 15 significant

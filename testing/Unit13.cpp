@@ -10,10 +10,12 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
 #include "testing/Logins.h"
+#include "testing/Statistics.h"
 #include "testing/TestRun.h"
 #include "testing/Unit14.h"
 #include "testing/Unit22.h"
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 
 namespace {
@@ -64,6 +66,9 @@ TForm13::TForm13() : ui_(std::make_unique<Ui::TForm13>())
     auto* saveResults = new QAction(QStringLiteral("Сохранить результаты…"), u.DBGrid3);
     connect(saveResults, &QAction::triggered, this, handler(this, &TForm13::SaveResultsClick));
     u.DBGrid3->addAction(saveResults);
+    auto* statistics = new QAction(QStringLiteral("Статистика…"), u.DBGrid3);
+    connect(statistics, &QAction::triggered, this, handler(this, &TForm13::StatisticsClick));
+    u.DBGrid3->addAction(statistics);
 
     Timer1.start();  // the first step waits for the event loop
 }
@@ -179,6 +184,7 @@ void TForm13::Timer1Timer()
         return;
     }
 
+    const qint32 shownCode = s.CurrentCode;
     Dataset& questions = *data_.questions;
     questions.setFiltered(true);
     questions.refilter();
@@ -197,6 +203,7 @@ void TForm13::Timer1Timer()
     questions.setFiltered(false);
 
     ++s.AskedCount;
+    shown_ = KeptAnswer{s.AskedCount, shownCode, u.Label11->text(), {}, false};
     s.CurrentCode = orderCell(s.AskedCount);
     for (int i = 0; i < kAnswerCount; ++i) {
         answerLabels_[i]->setText(buttons_[i]->text());
@@ -209,7 +216,7 @@ void TForm13::Timer1Timer()
 void TForm13::answer(int letter)
 {
     QLabel* verdict = ui_->Label22;
-    verdict->setText(judgeAnswer(testState(), answerLabels_[letter]->text(), ui_->Label23->text()));
+    verdict->setText(keepAnswer(testState(), shown_, answerLabels_[letter]->text(), ui_->Label23->text()));
     verdict->adjustSize();
     verdict->show();
     requestStep();
@@ -229,20 +236,10 @@ void TForm13::completeTest()
     s.ScorePercent = scorePercent(s.CorrectCount, s.AskedCount);
     Timer1.stop();
 
-    Dataset& results = *data_.results;
-    try {
-        results.insert();
-        results.setValue("user", u.Label13->text());
-        results.setValue("result", resultText(s.ScorePercent, QLocale::system()));
-        results.setValue("datatest", QDateTime::currentDateTime());
-        results.post();
-    } catch (...) {
-        // A row that could not be stored is dropped, so that a further
-        // answer completes the test afresh instead of finding it pending.
-        if (results.state() == Dataset::State::Insert)
-            results.cancel();
-        throw;
-    }
+    // The result and the answers counted in it, together or not at all: a
+    // further answer after a failure completes the test afresh.
+    storeCompletedTest(*data_.connection, {u.Label13->text(), resultText(s.ScorePercent, QLocale::system()),
+                                           QDateTime::currentDateTime(), s.Answers});
 
     Dataset& query = *data_.resultsQuery;
     query.close();
@@ -274,6 +271,28 @@ void TForm13::SaveResultsClick()
     if (path.isEmpty())
         return;
     showPlainMessage(exportResults(*data_.connection, *data_.resultsQuery, path).report);
+}
+
+void TForm13::StatisticsClick()
+{
+    if (!administrator() || ui_->GroupBox1->isHidden())
+        return;
+    // A pending edit of the list counts: it is stored first.
+    data_.resultsQuery->checkBrowseMode();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<TStatistics> window;
+    try {
+        window = std::make_unique<TStatistics>(readTestStatistics(*data_.connection), this);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    // One window at a time: the one open before shows older figures.
+    delete statistics_.data();
+    statistics_ = window.release();
+    statistics_->setAttribute(Qt::WA_DeleteOnClose);
+    showScreen(statistics_);
 }
 
 void TForm13::BitBtn6Click()

@@ -5,12 +5,16 @@
 #include "platform/ui/Screen.h"
 #include "testing/CourseDatabase.h"
 #include "testing/QuestionOrder.h"
+#include "testing/ResultStore.h"
+#include "testing/Statistics.h"
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
 namespace Ui { class TForm13; }
 class QLabel;
 class QPushButton;
+
 
 class TForm13 : public Screen {
     Q_OBJECT
@@ -40,6 +44,8 @@ public:
     bool ADOQuery1FilterRecord(const QVariantMap& row) const;
     // The administrator's results list's context menu.
     void SaveResultsClick();
+    void StatisticsClick();
+    TStatistics* statisticsWindow() const { return statistics_; }
 
 protected:
     void FormShow() override;
@@ -59,4 +65,6 @@ private:
     QTimer Timer1;
     std::array<QPushButton*, 5> buttons_{};
     std::array<QLabel*, 5> answerLabels_{};
+    KeptAnswer shown_;  // position, code and text of the question on screen
+    QPointer<TStatistics> statistics_;
 };

@@ -1,6 +1,7 @@
 # Each screen's view of the course database: GUI-free, so a test writer
 # process and the database tools open it as the screens do.
-add_library(coursedata STATIC testing/CourseDatabase.h testing/CourseDatabase.cpp)
+add_library(coursedata STATIC testing/CourseDatabase.h testing/CourseDatabase.cpp
+  testing/ResultStore.h testing/ResultStore.cpp)
 target_link_libraries(coursedata PUBLIC platform_db)
 target_link_libraries(shellcore PUBLIC coursedata)
 
@@ -13,4 +14,6 @@ target_sources(shellcore PRIVATE
   testing/Unit13.h testing/Unit13.cpp
   testing/Unit14.h testing/Unit14.cpp
   testing/Unit22.h testing/Unit22.cpp
+  testing/Statistics.h testing/Statistics.cpp
 )
+target_link_libraries(shellcore PUBLIC Qt6::Charts)

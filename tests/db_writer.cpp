@@ -1,18 +1,21 @@
 // A second program on the course database, for the tests that need other
 // processes writing into the same file.
-//   db_writer insert <folder> <tag> <count>   results rows user=<tag>, result=1..count
+//   db_writer insert <folder> <tag> <count>   results rows user=<tag>, result=1..count,
+//       each with its 20 answers (where the course keeps answers)
 //   db_writer register <folder> <tag> <count> registers users <tag>-1..<tag>-count
 //       as the registration screen does, on one connection
 //   db_writer fill <folder> <max file bytes>  questions until the disk is "full"
 //   db_writer session <folder> <tag> <count>  per iteration i, as the screens
 //       do it: registers user <tag>-<i> (Users insert, fields, post) and
-//       stores that user's result i (Rezult insert, user/result/datatest,
-//       post). Prints "ready" once the database is open, then "user <tag>-<i>"
-//       and "result <tag>-<i>" each as soon as post() has returned.
+//       stores that user's result i with its answers, as the testing screen
+//       completes a test. Prints "ready" once the database is open, then
+//       "user <tag>-<i>"
+//       and "result <tag>-<i>" each as soon as it is stored.
 // With "together" after the count, insert and register open the database,
 // print "ready <tag>" and write nothing until their stdin is closed: a test
 // starts many, waits until every one is ready, and lets them go at once.
 #include "testing/CourseDatabase.h"
+#include "testing/ResultStore.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -39,14 +42,15 @@ void waitForStart(const QString& tag)
     }
 }
 
-// The testing screen's store of a finished test.
+// The testing screen's store of a finished test: the result and its 20
+// answers, in one write.
 void storeResult(Dataset* results, const QString& user, int result)
 {
-    results->insert();
-    results->setValue("user", user);
-    results->setValue("result", QString::number(result));
-    results->setValue("datatest", QDateTime::currentDateTime());
-    results->post();
+    CompletedTest test{user, QString::number(result), QDateTime::currentDateTime(), {}};
+    for (int position = 1; position <= 20; ++position)
+        test.answers.append({position, position, QStringLiteral("Вопрос %1").arg(position),
+                             QStringLiteral("Ответ"), position * 5 <= result});
+    storeCompletedTest(*results->connection(), test);
 }
 
 int insertResults(const QString& tag, int count, bool together)

@@ -295,7 +295,7 @@ void fillCourse(FixtureSource& s)
     s.addRow(rezult, {num(11), str("Сидоров"), str("45"), Null});
 }
 
-// The three CREATE TABLE statements of the program's own course database.
+// The CREATE TABLE statements of the program's own course database.
 QStringList baseSqlSchema()
 {
     QStringList statements;
@@ -461,8 +461,9 @@ private slots:
 
         Readback db(folder.base());
         QVERIFY(db.ok());
-        QStringList schema = db.column("SELECT sql FROM sqlite_master WHERE name IN ('Users', 'Vopros', 'Rezult') "
-                                       "ORDER BY rowid");
+        // Otvety, which an Access course never has, is made empty.
+        QStringList schema = db.column("SELECT sql FROM sqlite_master WHERE name IN ('Users', 'Vopros', 'Rezult', "
+                                       "'Otvety') ORDER BY rowid");
         QCOMPARE(schema, baseSqlSchema());
 
         QCOMPARE(db.column("SELECT Login || '|' || Password || '|' || Fam || '|' || Imya || '|' || "

@@ -341,7 +341,7 @@ private slots:
         TForm13* t = signIn("Chiefexaminer", "Admin2026");
         DBGrid* list = t->ui().DBGrid3;
         QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(actionTexts(list), QStringList{"Сохранить результаты…"});
+        QCOMPARE(actionTexts(list), (QStringList{"Сохранить результаты…", "Статистика…"}));
         if (!search.isEmpty()) {
             typeInto(t->ui().Edit1, search);
             QTest::mouseClick(t->ui().BitBtn6, Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/pg/ServerCopy.h"
+#include "testing/ResultStore.h"
 #include "shell/ScreenRegistry.h"
 #include "tests/support/CourseFolder.h"
 #include "tests/support/ModalAnswerer.h"
@@ -305,6 +306,60 @@ private slots:
         QCOMPARE(questions.recordCount(), 121);
     }
 
+    // The kept answers go to the server and back with the course; a course
+    // without them gets the table on the server, and a server course
+    // without it still comes back with one, empty.
+    void answersMoveToTheServerAndBack_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("answers kept") << true;
+        QTest::newRow("a course made before answers were kept") << false;
+    }
+    void answersMoveToTheServerAndBack()
+    {
+        QFETCH(bool, kept);
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeSampleDatabase(path, kept ? "INSERT INTO Otvety (rezult, nomer, code, Tekst, otvet, verno) VALUES "
+                                         "(1, 1, 5, 'Вопрос', 'Ответ', 1), (1, 2, 7, 'В', 'О', 0);"
+                                       : "DROP TABLE Otvety;");
+        const QString database = QStringLiteral("answers%1").arg(++databases_);
+        QString out;
+        QVERIFY2(cluster_->psql("CREATE DATABASE " + database, "postgres", &out), qPrintable(out));
+        QVERIFY(cluster_->psql("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'lab') THEN "
+                               "CREATE ROLE lab LOGIN PASSWORD 'K#m4t'; END IF; END$$; ALTER DATABASE " + database
+                                   + " OWNER TO lab",
+                               "postgres", &out));
+        const QString uri = QStringLiteral("postgresql://lab@127.0.0.1:%1/%2").arg(cluster_->port()).arg(database);
+        QStringList complained;
+        const auto ignore = [](const QString&) {};
+        const auto toErr = [&](const QString& l) { complained << l; };
+        QCOMPARE(runConverter({"--to-server", uri, folder.path()}, ignore, toErr), 0);
+        QVERIFY2(complained.isEmpty(), qPrintable(complained.join('\n')));
+        PgSession admin(ServerAddress::fromUri(uri));
+        admin.connect("K#m4t");
+        const auto count = [&] { return admin.exec("SELECT count(*), coalesce(sum(verno), 0) FROM \"Otvety\"").text(0, 0); };
+        QCOMPARE(count(), QString(kept ? "2" : "0"));
+        {
+            DbConnection c;
+            c.open();
+            QVERIFY(keepsAnswers(c));
+            storeCompletedTest(c, {"student", "5", QDateTime::currentDateTime(), {{1, 3, "q", "a", true}}});
+        }
+        QCOMPARE(count(), QString(kept ? "3" : "1"));
+        const QString expectedBack = kept ? "3" : "0";
+        if (!kept)
+            admin.exec("DROP TABLE \"Otvety\"");
+        admin.disconnect();
+        QCOMPARE(runConverter({"--from-server", folder.path()}, ignore, toErr), 0);
+        QVERIFY2(complained.isEmpty(), qPrintable(complained.join('\n')));
+        QCOMPARE(scalar(path, "SELECT count(*) FROM Otvety").toString(), expectedBack);
+        if (kept)
+            QCOMPARE(scalar(path, "SELECT group_concat(rezult || ':' || nomer || ':' || code || ':' || otvet || ':' || verno, ' ') "
+                                  "FROM Otvety").toString(),
+                     scalar(path, "SELECT '1:1:5:Ответ:1 1:2:7:О:0 ' || max(Kod) || ':1:3:a:1' FROM Rezult").toString());
+    }
+
     // Any fault: exit status 1, a message, the folder and the server as
     // they were.
     void moveRefusalsChangeNothing_data()
@@ -483,6 +538,10 @@ private slots:
                                           << "select \"user\", \"Group\" from \"Users\" group by 1, 2";
         QTest::newRow("other names kept") << "select count(*) as n, max(Kod) from Rezult"
                                           << "select count(*) as n, max(\"Kod\") from \"Rezult\"";
+        // The answers' field and the results' table differ in letter case only.
+        QTest::newRow("exact spelling first") << "select rezult from Otvety where rezult in (select Kod from Rezult)"
+                                              << "select \"rezult\" from \"Otvety\" where \"rezult\" in "
+                                                 "(select \"Kod\" from \"Rezult\")";
         QTest::newRow("comment kept") << "select code -- user\nfrom Vopros" << "select \"code\" -- user\nfrom \"Vopros\"";
         QTest::newRow("unclosed bracket") << "select [result from Rezult" << "select [result from Rezult";
     }

@@ -74,7 +74,7 @@ SELECT 'bad result row ' || Kod FROM Rezult
 SELECT 'no administrator row' WHERE NOT EXISTS
  (SELECT 1 FROM Users WHERE Login = 'Chiefexaminer');
 SELECT 'unexpected table ' || name FROM sqlite_master
- WHERE type = 'table' AND name NOT IN ('Users', 'Vopros', 'Rezult', 'sqlite_sequence');
+ WHERE type = 'table' AND name NOT IN ('Users', 'Vopros', 'Rezult', 'Otvety', 'sqlite_sequence');
 SQL
 )
 if [ -n "$problems" ]; then

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools
-  qt6-webengine-dev qt6-multimedia-dev qt6-translations-l10n
+  qt6-webengine-dev qt6-multimedia-dev qt6-charts-dev qt6-translations-l10n
   libqt6sql6-sqlite libsqlite3-dev sqlite3
   mdbtools-dev mdbtools
   libgl-dev

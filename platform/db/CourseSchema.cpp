@@ -14,6 +14,11 @@ FieldDef counter(const char* name)
     return FieldDef(QString::fromLatin1(name), FieldKind::AutoInc);
 }
 
+FieldDef number(const char* name)
+{
+    return FieldDef(QString::fromLatin1(name), FieldKind::Integer);
+}
+
 QString columnType(const FieldDef& field)
 {
     switch (field.kind) {
@@ -23,6 +28,8 @@ QString columnType(const FieldDef& field)
         return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case FieldKind::DateTime:
         return QStringLiteral("DATETIME");
+    case FieldKind::Integer:
+        return QStringLiteral("INTEGER");
     case FieldKind::Text:
         break;
     }
@@ -42,6 +49,14 @@ const std::vector<CourseTable>& courseTables()
           text("ans4", 255), text("ans5", 255)}},
         {QStringLiteral("Rezult"),
          {counter("Kod"), text("user", 50), text("result", 50), FieldDef(QStringLiteral("datatest"), FieldKind::DateTime)}},
+        // Every answer counted in a result: `rezult` is its Rezult.Kod,
+        // `nomer` the question's position in the test (1 to 20), `verno` 1
+        // when judged right. A course made before answers were kept has no
+        // such table and stores its results without them.
+        {QStringLiteral("Otvety"),
+         {counter("Kod"), number("rezult"), number("nomer"), number("code"), text("Tekst", 255), text("otvet", 255),
+          number("verno")},
+         true},
     };
     return tables;
 }

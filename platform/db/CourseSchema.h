@@ -1,5 +1,5 @@
 #pragma once
-// The course database's three tables, declared once. The sample database
+// The course database's tables, declared once. The sample database
 // builder, the converter and the checks of an opened course table all read
 // them from here; each screen's datasets declare their own view of them
 // (sizes a value is cut to, grid titles).
@@ -10,9 +10,11 @@
 struct CourseTable {
     QString name;
     QList<FieldDef> fields;  // name, kind and, for text, the size in characters
+    // A course may lack it: made where it is missing, never required.
+    bool optional = false;
 };
 
-// Users, Vopros and Rezult, in that order.
+// Users, Vopros, Rezult and the optional Otvety, in that order.
 const std::vector<CourseTable>& courseTables();
 // The table of that name, or null. Names compare as the engines compare
 // them: without regard to letter case.
@@ -20,5 +22,5 @@ const CourseTable* courseTable(const QString& name);
 
 // The table's CREATE TABLE statement for the file engine (SQLite).
 QString createTableSql(const CourseTable& table);
-// All three, each ended by a semicolon and a line break.
+// All of them, each ended by a semicolon and a line break.
 QString courseSchemaSql();

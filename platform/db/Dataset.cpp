@@ -5,21 +5,11 @@
 #include "platform/db/StoredDateTime.h"
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 using K = DatabaseError::Kind;
-
-// Cut to `size` characters without splitting a surrogate pair.
-QString cutText(const QString& s, int size)
-{
-    if (size <= 0 || s.size() <= size)
-        return s;
-    int n = size;
-    if (s.at(n - 1).isHighSurrogate())
-        --n;
-    return s.left(n);
-}
 
 } // namespace
 
@@ -285,9 +275,18 @@ QVariant Dataset::converted(int field, const QVariant& value) const
         return {};
     switch (def.kind) {
     case FieldKind::Text:
-        return cutText(value.toString(), def.size);
+        return cutToSize(value.toString(), def.size);
     case FieldKind::AutoInc:
         break;
+    case FieldKind::Integer: {
+        bool ok = false;
+        const qlonglong n = value.toString().trimmed().toLongLong(&ok);
+        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            throw DatabaseError(QStringLiteral("«%1» не является целым числом (поле «%2» таблицы «%3»)")
+                                    .arg(value.toString(), def.name, sourceName()),
+                                K::BadValue);
+        return int(n);
+    }
     case FieldKind::DateTime: {
         if (value.typeId() == QMetaType::QDateTime)
             return value;
@@ -541,9 +540,9 @@ QVariantList Dataset::lookup(const QString& keyField, const QVariant& key, const
             const QVariant v = rows_.value(i, k);
             if (v.isNull())
                 continue;
-            equal = kind == FieldKind::Text       ? v.toString() == keyText
-                    : kind == FieldKind::AutoInc ? v.toLongLong() == keyNumber
-                                                 : v.toDateTime() == keyDate;
+            equal = kind == FieldKind::Text                                     ? v.toString() == keyText
+                    : kind == FieldKind::AutoInc || kind == FieldKind::Integer ? v.toLongLong() == keyNumber
+                                                                               : v.toDateTime() == keyDate;
         }
         if (!equal)
             continue;

@@ -4,7 +4,8 @@
 #include <QList>
 #include <QString>
 
-enum class FieldKind { Text, AutoInc, DateTime };
+// Integer: a whole number the program writes itself (no counter).
+enum class FieldKind { Text, AutoInc, DateTime, Integer };
 
 struct FieldDef {
     FieldDef() = default;
@@ -19,3 +20,15 @@ struct FieldDef {
     QString title;         // grid column title; the name when empty
     int displayWidth = 0;  // grid column width in average characters; the size when 0
 };
+
+// A text cut to `size` characters, as a field of that size cuts what is
+// assigned to it, without splitting a surrogate pair; 0: not cut.
+inline QString cutToSize(const QString& s, int size)
+{
+    if (size <= 0 || s.size() <= size)
+        return s;
+    int n = size;
+    if (s.at(n - 1).isHighSurrogate())
+        --n;
+    return s.left(n);
+}

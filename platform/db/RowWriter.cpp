@@ -118,8 +118,8 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
     write.commit();
 }
 
-qint64 insertRow(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
-                 const std::vector<int>& changed, const QVariantList& values, QVariantList& stored)
+qint64 insertRowWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                       const std::vector<int>& changed, const QVariantList& values, QVariantList& stored)
 {
     return insertWithin(write.engine(), target, fields, changed, values, stored);
 }

@@ -27,14 +27,19 @@ void updateRow(const RowTarget& target, const QList<FieldDef>& fields, const std
 // stored it.
 qint64 insertRow(const RowTarget& target, const QList<FieldDef>& fields, const std::vector<int>& changed,
                  const QVariantList& values, QVariantList& stored);
-// The same inside a write already open, so that rows of several tables are
-// stored together or not at all.
-qint64 insertRow(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
-                 const std::vector<int>& changed, const QVariantList& values, QVariantList& stored);
+// One new row inside the caller's open write `write`, so that rows of
+// several tables are stored together or not at all.
+qint64 insertRowWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                       const std::vector<int>& changed, const QVariantList& values, QVariantList& stored);
 // Several new rows in one write transaction: all stored or none. Returns
 // each row as the engine stored it, in the order given.
 std::vector<QVariantList> insertRows(const RowTarget& target, const QList<FieldDef>& fields,
                                      const std::vector<int>& changed, const std::vector<QVariantList>& rows);
+// One new row inside the caller's open write transaction `write`, on either
+// engine, so that rows of several tables are stored together or not at
+// all. Returns the new rowid; `stored` gets the row as the engine stored it.
+qint64 insertRowWithin(WriteTransaction& write, const RowTarget& target, const QList<FieldDef>& fields,
+                       const std::vector<int>& changed, const QVariantList& values, QVariantList& stored);
 void deleteRow(const RowTarget& target, qint64 rowid);
 // The refusal of an edit whose row another connection deleted or changed
 // since it was read.

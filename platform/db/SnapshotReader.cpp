@@ -96,6 +96,7 @@ QVariant readColumn(const EngineRows& rows, int column, FieldKind kind)
     case FieldKind::Text:
         return rows.text(column);
     case FieldKind::AutoInc:
+    case FieldKind::Integer:
         return int(rows.integer(column));
     case FieldKind::DateTime: {
         const QString t = rows.text(column);

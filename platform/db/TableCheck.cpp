@@ -1,4 +1,5 @@
 #include "platform/db/TableCheck.h"
+#include "platform/db/DbConnection.h"
 #include "platform/db/Engine.h"
 #include <algorithm>
 
@@ -13,6 +14,8 @@ QString kindName(FieldKind kind)
         return QStringLiteral("счётчик");
     case FieldKind::DateTime:
         return QStringLiteral("дата и время");
+    case FieldKind::Integer:
+        return QStringLiteral("целое число");
     }
     return {};
 }
@@ -45,4 +48,10 @@ QString checkTableFields(Engine& engine, const QString& table, const QList<Field
     const QList<TableColumn> columns = engine.tableColumns(table, stored);
     checkColumns(engine.databaseName(), table, columns, fields + engine.hiddenColumns(), engine);
     return stored.isEmpty() ? table : stored;
+}
+
+QString checkTableFields(DbConnection& connection, const QString& table, const QList<FieldDef>& fields)
+{
+    connection.open();
+    return checkTableFields(*connection.engine(), table, fields);
 }

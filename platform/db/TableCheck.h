@@ -5,12 +5,15 @@
 // kind Schema naming the table, the field and the types.
 #include "platform/db/DbField.h"
 
+class DbConnection;
 class Engine;
 struct TableColumn;
 
 // Returns the name the table is stored under (names compare without
 // regard to letter case).
 QString checkTableFields(Engine& engine, const QString& table, const QList<FieldDef>& fields);
+// The same on a connection, opened first if it is not.
+QString checkTableFields(DbConnection& connection, const QString& table, const QList<FieldDef>& fields);
 
 // The check itself: `columns` of `table` in `database` (empty: there is no
 // such table), each field found by name in any letter case and of a type

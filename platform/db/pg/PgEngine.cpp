@@ -97,6 +97,8 @@ bool PgEngine::typeFits(FieldKind kind, const QString& type, bool counter) const
         return type.startsWith(QLatin1String("character")) || type == QLatin1String("text");
     case FieldKind::AutoInc:
         return (type == QLatin1String("integer") || type == QLatin1String("bigint")) && counter;
+    case FieldKind::Integer:
+        return type == QLatin1String("integer") || type == QLatin1String("bigint") || type == QLatin1String("smallint");
     case FieldKind::DateTime:
         return type.startsWith(QLatin1String("timestamp")) || type == QLatin1String("date");
     }

@@ -51,6 +51,12 @@ QMap<QString, int> copyCourseToServer(Engine& source, PgSession& target)
             QStringList sourceNames;
             for (const FieldDef& f : t.fields)
                 sourceNames << quoteIdentifier(f.name);
+            // A table the course may lack is made on the server all the same.
+            QString stored;
+            if (t.optional && source.tableColumns(t.name, stored).isEmpty()) {
+                counts.insert(t.name, 0);
+                continue;
+            }
             const std::unique_ptr<EngineRows> rowsRead =
                 source.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                  .arg(sourceNames.join(QStringLiteral(", ")), quoteIdentifier(t.name),

@@ -96,6 +96,8 @@ bool SqliteEngine::typeFits(FieldKind kind, const QString& declared, bool soleKe
         return t == QLatin1String("INTEGER") && soleKey;
     case FieldKind::DateTime:
         return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"));
+    case FieldKind::Integer:
+        return t.contains(QLatin1String("INT"));
     }
     return false;
 }
