@@ -326,7 +326,7 @@ private slots:
             // The program's next open meets whatever the kill left behind.
             QObject owner;
             const QList<QVariantMap> users = datasetRows(openRegistrationData(&owner).users);
-            const QList<QVariantMap> results = datasetRows(openTestingData(&owner).results);
+            const QList<QVariantMap> results = datasetRows(openStoredResults(&owner));
             QVERIFY2(!hotJournal(path), "the hot journal was not rolled back");
             QCOMPARE(integrityOf(path), QString("ok"));
 

@@ -368,7 +368,7 @@ private slots:
             const QList<std::pair<const char*, Dataset*>> tables{
                 {"Users", openUsersEditorData(&owner).users},
                 {"Vopros", openQuestionEditorData(&owner).questions},
-                {"Rezult", openTestingData(&owner).results},
+                {"Rezult", openStoredResults(&owner)},
             };
             for (const auto& [table, rows] : tables)
                 QCOMPARE(rows->recordCount(),

@@ -8,6 +8,9 @@
 #include "platform/db/pg/ServerCopy.h"
 #include "platform/db/pg/ServerSchema.h"
 #include "tests/support/PgTestCluster.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "testing/CourseDatabase.h"
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QDir>
@@ -334,4 +337,13 @@ void enterSampleCourse()
     static QTemporaryDir dir;
     writeSampleDatabase(dir.filePath(QStringLiteral("Base.mdb")));
     QDir::setCurrent(dir.path());
+}
+
+Dataset* openStoredResults(QObject* owner)
+{
+    auto* connection = new DbConnection(owner);
+    auto* results = new Dataset(connection, resultTableFields(), connection);
+    results->setTableName(QStringLiteral("Rezult"));
+    results->open();
+    return results;
 }

@@ -28,6 +28,13 @@ void writeSampleDatabase(const QString& path, const QString& extraSql = {},
 QVariant scalar(const QString& path, const QString& sql);
 // Every row of `sql`, each value as text, the same way.
 QList<QStringList> queryRows(const QString& path, const QString& sql);
+
+// Every stored result, read through the program's own dataset with the
+// testing screen's fields, on a connection `owner` keeps. (The testing
+// screen itself only stores into Rezult and reads none of its rows.)
+class Dataset;
+class QObject;
+Dataset* openStoredResults(QObject* owner);
 // Runs `sql` on such a raw connection; false and the message on failure.
 bool execute(const QString& path, const QString& sql, QString* error = nullptr);
 QByteArray fileBytes(const QString& path);
