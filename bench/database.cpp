@@ -4,6 +4,7 @@
 // SELECT on the file, and the resident memory a 100,000-row snapshot costs.
 //   bench_database <cint extension module>
 #include "bench/BenchTable.h"
+#include "bench/CourseFill.h"
 #include "platform/db/DatabaseFile.h"
 #include "testing/CourseDatabase.h"
 #include <QCoreApplication>
@@ -36,39 +37,6 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void fill(const QString& path, int results, int users)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO Rezult (user, result, datatest) VALUES (?, ?, ?)", -1, &st, nullptr);
-    for (int i = 0; i < results; ++i) {
-        const QByteArray user = "student" + QByteArray::number(i % users);
-        const QByteArray result = QByteArray::number((i * 37) % 101);
-        // Results spread over a thousand days, at every second of the day.
-        const QByteArray date = QDateTime(QDate(2024, 1, 1).addDays(i % 1000), QTime(0, 0).addSecs(i * 13 % 86400))
-                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(st, 1, user.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, result.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, date.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(db, "INSERT INTO Users (Login, Password, Fam, Imya, Otch, \"Group\") VALUES (?, 'secret', "
-                           "'Фамилия', 'Имя', 'Отчество', 'ТК-21')", -1, &st, nullptr);
-    for (int i = 0; i < users; ++i) {
-        const QByteArray login = "student" + QByteArray::number(i);
-        sqlite3_bind_text(st, 1, login.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,7 +54,7 @@ int main(int argc, char** argv)
     writeCourseDatabaseFile(dir.filePath("Base.mdb"), QString::fromUtf8(sql.readAll()), QStringLiteral("K#m4t"));
     constexpr int kResults = 100000;
     constexpr int kUsers = 10000;
-    fill(dir.filePath("Base.mdb"), kResults, kUsers);
+    fillHistory(dir.filePath("Base.mdb"), kResults, kUsers);
 
     {
         // First, while the heap is fresh: what one snapshot of Rezult costs.

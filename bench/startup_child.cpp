@@ -1,11 +1,17 @@
 // One start of either the course shell's screens or an empty window; prints
 // the monotonic clock and the resident memory at the window's first paint,
 // then the clock once every screen has been made (the main menu is drawn
-// before the screens that open the course database are).
+// before the screens that open the course database are). In "signin" mode:
+// the screens made, the demo student signs in, and it prints the
+// nanoseconds from the click to the first question on the testing screen.
 #include "bench/BenchSupport.h"
 #include "platform/ui/ShellApplication.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
+#include "testing/TestRun.h"
+#include "testing/Unit13.h"
+#include "testing/Unit5.h"
+#include "ui_Unit5.h"
 #include <QFile>
 #include <QLabel>
 #include <QPaintEvent>
@@ -81,6 +87,23 @@ int main(int argc, char** argv)
         const int status = app.exec();
         probe.print(monotonicNs());
         return status;
+    }
+    if (argc > 1 && qstrcmp(argv[1], "signin") == 0) {
+        ShellApplication app(argc, argv);
+        createScreens();
+        TForm5* signIn = screens().Form5;
+        signIn->ui().Login->setText(QStringLiteral("student"));
+        signIn->ui().Password->setText(QStringLiteral("student"));
+        TForm13* before = screens().Form13;
+        const long long clicked = monotonicNs();
+        signIn->Label4Click();
+        // The first question is on screen once the first step has run.
+        while (screens().Form13 == before || testState().AskedCount < 1 || !screens().Form13->isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        std::printf("%lld\n", monotonicNs() - clicked);
+        std::fflush(stdout);
+        releaseScreens();
+        return 0;
     }
     ShellApplication app(argc, argv);
     FirstPaint probe([] { return static_cast<QWidget*>(screens().Form1); });
