@@ -81,21 +81,19 @@ int main(int argc, char** argv)
     TestingData testing = openTestingData(&owner);
     Dataset* query = testing.resultsQuery;
     query->sql().insert(1, QStringLiteral("ORDER BY CInt([result]) desc"));
-    std::vector<double> opens;
-    for (int i = 0; i < 5; ++i) {
+    // Ours and the shell's taking turns, so that the machine's moods fall
+    // on both alike.
+    std::vector<double> opens, shell;
+    const QString sqlText = query->sql().join('\n');
+    for (int i = 0; i < 11; ++i) {
         query->close();
         QElapsedTimer t;
         t.start();
         query->open();
         opens.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::vector<double> shell;
-    const QString sqlText = query->sql().join('\n');
-    for (int i = 0; i < 5; ++i) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
+        t.restart();
         p.start(QStringLiteral("sqlite3"),
                 {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral(".load ") + extension,
                  dir.filePath("Base.mdb"), sqlText});

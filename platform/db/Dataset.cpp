@@ -90,8 +90,13 @@ void Dataset::openDeferred()
 
 void Dataset::openReading(bool now)
 {
-    if (active())
+    if (active()) {
+        // Opening an open dataset does nothing, but a snapshot not read
+        // yet is read now: open() says the rows are wanted.
+        if (now)
+            readPendingRows();
         return;
+    }
     if (active_)
         close();
     if (!connection_)

@@ -32,8 +32,9 @@ public:
     QString tableName() const { return table_; }
     QStringList& sql() { return sql_; }       // query dataset: lines joined with "\n"
 
-    // open() on an open dataset does nothing; a query whose text changed
-    // since it was opened counts as closed, as changing the text closes it.
+    // open() on an open dataset does nothing (but read rows it was opened
+    // without); a query whose text changed since it was opened counts as
+    // closed, as changing the text closes it.
     void open();
     void close();
     bool active() const;

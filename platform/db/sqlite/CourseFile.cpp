@@ -39,7 +39,9 @@ void checkCourseFileKind(const QString& path)
 CourseFile::CourseFile(const QString& path, const QString& password, bool readOnly, int lockWaitMs) : path_(path)
 {
     checkCourseFileKind(path_);
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by one thread only: no lock around every call
+    // into the engine, which would cost a tenth of reading a large table.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("нет памяти");
