@@ -11,6 +11,8 @@
 #include "platform/db/sqlite/SqliteStatement.h"
 #include "platform/db/SnapshotRows.h"
 #include "tests/support/CourseFolder.h"
+#include "platform/db/StoredDateTime.h"
+#include "testing/CourseDatabase.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 #include <QDir>
@@ -378,6 +380,68 @@ private slots:
             other->refresh();
         QCOMPARE(column(*my, "Login"), mine);
         QCOMPARE(column(*other, "Login"), theirs);
+    }
+
+    // What a snapshot holds is what the engine stored, read the short way
+    // (bytes straight into the rows) or the general one: texts of any
+    // script and length, the stored date and time in each of its forms, a
+    // local time the clocks skip, and a text that is no date.
+    void snapshotHoldsValuesAsStored_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("when");
+        // A server keeps a date and time as a timestamp: it takes only the
+        // stored form, and gives it back in that form.
+        QTest::addColumn<bool>("serverStoresIt");
+        QTest::newRow("usual form") << "Иванов" << "2026-01-02 10:11:12" << true;
+        QTest::newRow("with a T") << "a" << "2026-01-02T10:11:12" << false;
+        QTest::newRow("date alone") << "b" << "2026-01-02" << false;
+        QTest::newRow("without seconds") << "c" << "2026-01-02 10:11" << false;
+        QTest::newRow("with a fraction") << "d" << "2026-01-02 10:11:12.5" << false;
+        QTest::newRow("hour the clocks skip") << "e" << "2024-03-31 02:30:00" << true;
+        QTest::newRow("no such month") << "f" << "2026-13-01 10:00:00" << false;
+        QTest::newRow("no date") << "g" << "вчера" << false;
+        QTest::newRow("letters outside the basic plane") << "студент 🎓 𝔸" << "2026-01-02 00:00:00" << true;
+        QTest::newRow("text of 70,000 characters") << QString(70000, QChar(u'я')) << "2026-01-02 23:59:59" << true;
+        QTest::newRow("empty text") << "" << "2026-01-02 12:00:00" << true;
+    }
+    void snapshotHoldsValuesAsStored()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, when);
+        QFETCH(bool, serverStoresIt);
+        if (databaseServer() && !serverStoresIt)
+            QSKIP("a server keeps dates as timestamps, not as this text");
+        // A zone whose clocks go forward on 2024-03-31 at 02:00.
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+        forgetLocalOffsets();
+        const auto restoreZone = qScopeGuard([&] {
+            savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
+            ::tzset();
+            forgetLocalOffsets();
+        });
+        CourseFolder folder;
+        const QString path = folder.file("Base.mdb");
+        writeSampleDatabase(path, QString("DELETE FROM Rezult; INSERT INTO Rezult (user, result, datatest) "
+                                          "VALUES ('%1', '50', '%2');")
+                                      .arg(user, when));
+        DbConnection c;
+        Dataset results(&c, resultTableFields());
+        results.setTableName("Rezult");
+        results.open();
+        QCOMPARE(results.recordCount(), 1);
+        QCOMPARE(results.value("user").toString(), user);
+        const QDateTime parsed = parseStoredDateTime(when);
+        const QVariant expected = parsed.isValid() ? QVariant(parsed) : QVariant(when);
+        const QVariant read = results.value("datatest");
+        QCOMPARE(read.typeId(), expected.typeId());
+        QCOMPARE(read, expected);
+        if (parsed.isValid()) {
+            QCOMPARE(read.toDateTime().timeSpec(), parsed.timeSpec());
+            QCOMPARE(read.toDateTime().offsetFromUtc(), parsed.offsetFromUtc());
+        }
     }
 
     void textIsCutWhenAssignedAndReadWhole()

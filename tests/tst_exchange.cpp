@@ -607,9 +607,11 @@ private slots:
         const QByteArray savedZone = qgetenv("TZ");
         qputenv("TZ", "Europe/Berlin");
         ::tzset();
+        forgetLocalOffsets();
         const auto restoreZone = qScopeGuard([&] {
             savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
             ::tzset();
+            forgetLocalOffsets();
         });
         const QDateTime when = parseStoredDateTime(stored);
         // The skipped hour is no valid local time: the case that lost its cell.

@@ -36,6 +36,8 @@ public:
     virtual QString columnName(int column) const = 0;
     virtual bool isNull(int column) const = 0;
     virtual QString text(int column) const = 0;
+    // The text's UTF-8 bytes as the engine holds them, valid until next().
+    virtual QByteArrayView utf8(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
 };
 

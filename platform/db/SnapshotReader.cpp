@@ -127,11 +127,24 @@ QString readSnapshot(Engine& engine, const SnapshotSource& source, const QList<F
     const RowQuery q = rowQuery(engine, source, fields);
     const std::unique_ptr<EngineRows> rows =
         engine.query(q.text, {}, q.baseTable.isEmpty() ? source.name : q.baseTable);
-    QVariantList values(fields.size());
+    // Texts and the usual stored dates go from the engine's bytes straight
+    // into the packed rows: a large table costs no string or date object per
+    // value on the way.
     while (rows->next()) {
-        for (int i = 0; i < fields.size(); ++i)
-            values[i] = readColumn(*rows, q.columnOf[size_t(i)], fields[i].kind);
-        out.append(q.withIdentity ? rows->integer(0) : 0, values);
+        out.appendRow(q.withIdentity ? rows->integer(0) : 0);
+        for (int i = 0; i < fields.size(); ++i) {
+            const int column = q.columnOf[size_t(i)];
+            if (rows->isNull(column))
+                continue;
+            qint64 day;
+            int msecs;
+            if (fields[i].kind == FieldKind::Text)
+                out.setLastText(i, rows->utf8(column));
+            else if (fields[i].kind == FieldKind::DateTime && parseStoredSeconds(rows->utf8(column), day, msecs))
+                out.setLastStoredDateTime(i, day, msecs);
+            else
+                out.setLast(i, readColumn(*rows, column, fields[i].kind));
+        }
     }
     return q.baseTable;
 }

@@ -1,5 +1,7 @@
 #include "platform/db/SnapshotRows.h"
+#include "platform/db/StoredDateTime.h"
 #include <QDateTime>
+#include <QStringDecoder>
 #include <cstring>
 #include <limits>
 
@@ -65,6 +67,17 @@ QVariant SnapshotRows::value(int row, int column) const
         return unpackDateTime(wide_[p], Qt::LocalTime);
     case Kind::UtcDateTime:
         return unpackDateTime(wide_[p], Qt::UTC);
+    case Kind::StoredDateTime: {
+        const QDate date = QDate::fromJulianDay(qint64(wide_[p] / 86400000u));
+        const QTime time = QTime::fromMSecsSinceStartOfDay(int(wide_[p] % 86400000u));
+        const QDateTime d = storedLocalDateTime(date, time);
+        // A time the local clocks skip is no date: its stored text, as the
+        // general reading keeps it.
+        if (!d.isValid())
+            return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                   + time.toString(QStringLiteral("HH:mm:ss"));
+        return d;
+    }
     case Kind::Other:
         return others_[p];
     }
@@ -169,6 +182,58 @@ void SnapshotRows::forget(size_t at)
 void SnapshotRows::append(qint64 rowid, const QVariantList& values)
 {
     insert(size(), rowid, values);
+}
+
+void SnapshotRows::appendRow(qint64 rowid)
+{
+    rowids_.push_back(rowid);
+    payloads_.resize(payloads_.size() + size_t(columns_), 0);
+    kinds_.resize(kinds_.size() + size_t(columns_), Kind::Null);
+}
+
+void SnapshotRows::setLastText(int column, QByteArrayView utf8)
+{
+    const size_t at = cell(size() - 1, column);
+    // Decoded into the pool in place: at most a character per byte, the
+    // room not taken given back.
+    const size_t start = texts_.size();
+    constexpr size_t kAddressable = std::numeric_limits<quint32>::max() - 3;
+    if (start + size_t(utf8.size()) + 3 >= kAddressable) {
+        store(at, QString::fromUtf8(utf8));
+        return;
+    }
+    const size_t head = size_t(utf8.size()) < kLongText ? 1 : 3;
+    texts_.resize(start + head + size_t(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* begin = reinterpret_cast<const QChar*>(texts_.data() + start + head);
+    const QChar* end = decoder.appendToBuffer(const_cast<QChar*>(begin), utf8);
+    const quint32 length = quint32(end - begin);
+    if (length < kLongText && head == 3) {
+        // Shorter than its bytes said: the one-character head serves.
+        std::memmove(texts_.data() + start + 1, texts_.data() + start + 3, length * sizeof(char16_t));
+        texts_.resize(start + 1 + length);
+        texts_[start] = char16_t(length);
+    } else if (head == 1) {
+        texts_.resize(start + 1 + length);
+        texts_[start] = char16_t(length);
+    } else {
+        texts_.resize(start + 3 + length);
+        texts_[start] = kLongText;
+        std::memcpy(texts_.data() + start + 1, &length, sizeof length);
+    }
+    kinds_[at] = Kind::Text;
+    payloads_[at] = quint32(start);
+}
+
+void SnapshotRows::setLastStoredDateTime(int column, qint64 julianDay, int msecs)
+{
+    const size_t at = cell(size() - 1, column);
+    storeWide(at, Kind::StoredDateTime, quint64(julianDay) * 86400000u + quint64(msecs));
+}
+
+void SnapshotRows::setLast(int column, const QVariant& value)
+{
+    store(cell(size() - 1, column), value);
 }
 
 void SnapshotRows::insert(int row, qint64 rowid, const QVariantList& values)

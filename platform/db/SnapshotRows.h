@@ -29,12 +29,20 @@ public:
     QStringView text(int row, int column) const;
 
     void append(qint64 rowid, const QVariantList& values);
+    // A new last row filled cell by cell, as a reader has the values: a text
+    // from the engine's UTF-8 bytes straight into the pool, a stored date and
+    // time as its day and milliseconds (read back as parseStoredDateTime
+    // reads it), anything else as a value. Cells not set stay Null.
+    void appendRow(qint64 rowid);
+    void setLastText(int column, QByteArrayView utf8);
+    void setLastStoredDateTime(int column, qint64 julianDay, int msecs);
+    void setLast(int column, const QVariant& value);
     void insert(int row, qint64 rowid, const QVariantList& values);
     void erase(int row);
     void appendFrom(const SnapshotRows& other, int row) { append(other.rowid(row), other.values(row)); }
 
 private:
-    enum class Kind : std::uint8_t { Null, Int, Text, LongLong, Double, LocalDateTime, UtcDateTime, Other };
+    enum class Kind : std::uint8_t { Null, Int, Text, LongLong, Double, LocalDateTime, UtcDateTime, StoredDateTime, Other };
 
     size_t cell(int row, int column) const { return size_t(row) * size_t(columns_) + size_t(column); }
     QStringView textAt(quint32 start) const;

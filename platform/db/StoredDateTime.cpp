@@ -17,13 +17,23 @@ int digits(const QString& t, int from, int count)
     return v;
 }
 
+// The offset from UTC of each day asked for, or kTransition for a day the
+// clocks change.
+constexpr int kTransition = std::numeric_limits<int>::min();
+thread_local QHash<qint64, int> offsetOfDay;
+
+} // namespace
+
+void forgetLocalOffsets()
+{
+    offsetOfDay.clear();
+}
+
 // A local date and time. Asking the C library for the zone offset costs a
 // file check per call, so the offset of each whole day without a clock
 // change is asked once and kept.
-QDateTime localDateTime(QDate date, QTime time)
+QDateTime storedLocalDateTime(QDate date, QTime time)
 {
-    constexpr int kTransition = std::numeric_limits<int>::min();
-    thread_local QHash<qint64, int> offsetOfDay;
     if (offsetOfDay.size() > 8192)
         offsetOfDay.clear();
     auto it = offsetOfDay.constFind(date.toJulianDay());
@@ -36,6 +46,8 @@ QDateTime localDateTime(QDate date, QTime time)
         return QDateTime(date, time);
     return QDateTime(date, time, Qt::OffsetFromUTC, *it);
 }
+
+namespace {
 
 QString longTimeFormat(const QLocale& locale)
 {
@@ -65,7 +77,29 @@ QDateTime parseStoredDateTime(const QString& t)
         msec = digits(frac, 0, 3);
     }
     const QTime time(digits(t, 11, 2), digits(t, 14, 2), seconds, msec);
-    return time.isValid() ? localDateTime(date, time) : QDateTime();
+    return time.isValid() ? storedLocalDateTime(date, time) : QDateTime();
+}
+
+bool parseStoredSeconds(QByteArrayView t, qint64& julianDay, int& msecs)
+{
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return false;
+    const auto number = [&t](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    msecs = time.msecsSinceStartOfDay();
+    return true;
 }
 
 QDateTime parseEnteredDateTime(const QString& t)

@@ -47,6 +47,11 @@ QString PgResult::text(int row, int c) const
     return QString::fromUtf8(PQgetvalue(r_.get(), row, c), PQgetlength(r_.get(), row, c));
 }
 
+QByteArrayView PgResult::utf8(int row, int c) const
+{
+    return QByteArrayView(PQgetvalue(r_.get(), row, c), PQgetlength(r_.get(), row, c));
+}
+
 bool PgResult::ok() const
 {
     return r_ && (PQresultStatus(r_.get()) == PGRES_COMMAND_OK || PQresultStatus(r_.get()) == PGRES_TUPLES_OK);

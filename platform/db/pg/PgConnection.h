@@ -24,6 +24,7 @@ public:
     QString columnName(int c) const;
     bool isNull(int row, int c) const;
     QString text(int row, int c) const;
+    QByteArrayView utf8(int row, int c) const;
     // The statement ran (its result may hold no rows).
     bool ok() const;
     // A field of the error, by libpq's PG_DIAG_* code; empty when none.

@@ -34,6 +34,7 @@ public:
     QString columnName(int column) const override { return r_.columnName(column); }
     bool isNull(int column) const override { return r_.isNull(row_, column); }
     QString text(int column) const override { return r_.text(row_, column); }
+    QByteArrayView utf8(int column) const override { return r_.utf8(row_, column); }
     qint64 integer(int column) const override { return r_.text(row_, column).toLongLong(); }
 
 private:

@@ -32,6 +32,11 @@ public:
     QString columnName(int column) const override { return st_->columnName(column); }
     bool isNull(int column) const override { return st_->isNull(column); }
     QString text(int column) const override { return st_->text(column); }
+    QByteArrayView utf8(int column) const override
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st_->get(), column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(st_->get(), column));
+    }
     qint64 integer(int column) const override { return st_->int64(column); }
 
 private:
