@@ -10,6 +10,7 @@
 #include "platform/db/pg/PgSession.h"
 #include "platform/db/sqlite/SqliteStatement.h"
 #include "platform/db/SnapshotRows.h"
+#include "tests/support/TimeZoneForTest.h"
 #include "tests/support/CourseFolder.h"
 #include "platform/db/StoredDateTime.h"
 #include "testing/CourseDatabase.h"
@@ -413,15 +414,7 @@ private slots:
         if (databaseServer() && !serverStoresIt)
             QSKIP("a server keeps dates as timestamps, not as this text");
         // A zone whose clocks go forward on 2024-03-31 at 02:00.
-        const QByteArray savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        ::tzset();
-        forgetLocalOffsets();
-        const auto restoreZone = qScopeGuard([&] {
-            savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
-            ::tzset();
-            forgetLocalOffsets();
-        });
+        const TimeZoneForTest berlin("Europe/Berlin");
         CourseFolder folder;
         const QString path = folder.file("Base.mdb");
         writeSampleDatabase(path, QString("DELETE FROM Rezult; INSERT INTO Rezult (user, result, datatest) "

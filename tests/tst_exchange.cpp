@@ -9,6 +9,7 @@
 #include "exchange/QuestionWriters.h"
 #include "exchange/ResultsExport.h"
 #include "platform/db/StoredDateTime.h"
+#include "tests/support/TimeZoneForTest.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,9 +20,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
-#include <ctime>
 
 namespace {
 
@@ -604,15 +603,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, csv);
         QFETCH(QString, xlsx);
-        const QByteArray savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        ::tzset();
-        forgetLocalOffsets();
-        const auto restoreZone = qScopeGuard([&] {
-            savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
-            ::tzset();
-            forgetLocalOffsets();
-        });
+        const TimeZoneForTest berlin("Europe/Berlin");
         const QDateTime when = parseStoredDateTime(stored);
         // The skipped hour is no valid local time: the case that lost its cell.
         QCOMPARE(when.isValid(), stored != "вчера" && stored != "2024-03-31 02:30:00");
