@@ -43,6 +43,9 @@ public:
     explicit Opening(bool keepConnection) : connection_(std::make_unique<DbConnection>())
     {
         connection_->setKeepConnection(keepConnection);
+        // On a lab's workstation the screens work through the server's
+        // functions: signing in, the test and the results are the server's.
+        connection_->setAcceptsWorkstation(true);
         connection_->open();
     }
     Dataset* table(const QString& name, QList<FieldDef> fields, bool readsRows = true)

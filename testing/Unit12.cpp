@@ -1,6 +1,7 @@
 #include "testing/Unit12.h"
 #include "ui_Unit12.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/JudgingServer.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LabelFit.h"
 #include "platform/ui/MessageBoxes.h"
@@ -36,6 +37,10 @@ void TForm12::FormClose()
 
 void TForm12::Label4Click()
 {
+    if (JudgingServer* server = judgingServer(*data_.connection)) {
+        registerOnServer(*server);
+        return;
+    }
     Dataset& users = *data_.users;
     users.setFiltered(true);
     users.refilter();  // the typed login may differ from the last attempt's
@@ -61,9 +66,29 @@ void TForm12::Label4Click()
         users.setFiltered(false);
         throw;
     }
+    registered();
+    users.setFiltered(false);
+}
+
+// On a lab's workstation the server holds the users: it says whether the
+// login is taken, and stores the new user (the fields cut as this screen's
+// are) unless another workstation registered the login meanwhile.
+void TForm12::registerOnServer(JudgingServer& server)
+{
+    const QString login = ui_->Login->text();
+    if (server.loginExists(login)
+        || !server.registerUser({login, ui_->Edit1->text(), ui_->Edit2->text(), ui_->Edit3->text(),
+                                 ui_->Edit4->text(), ui_->Edit5->text()})) {
+        showPlainMessage(QStringLiteral("Пользователь с таким логином уже существует!"));
+        return;
+    }
+    registered();
+}
+
+void TForm12::registered()
+{
     showPlainMessage(QStringLiteral("Вы успешно зарегистрированы!"));
     for (QLineEdit* field : {ui_->Login, ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5})
         field->clear();
     closeScreen(this);
-    users.setFiltered(false);
 }

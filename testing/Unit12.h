@@ -7,6 +7,7 @@
 
 namespace Ui { class TForm12; }
 class Dataset;
+class JudgingServer;
 
 class TForm12 : public Screen {
     Q_OBJECT
@@ -23,6 +24,9 @@ protected:
     void FormClose() override;
 
 private:
+    void registerOnServer(JudgingServer& server);
+    void registered();  // the success box, the fields cleared, the screen closed
+
     std::unique_ptr<Ui::TForm12> ui_;
     RegistrationData data_;
 };

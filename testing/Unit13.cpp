@@ -2,6 +2,7 @@
 #include "ui_Unit13.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/Engine.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LabelFit.h"
 #include "platform/ui/MessageBoxes.h"
@@ -98,16 +99,35 @@ void TForm13::FormCreate()
     data_.questions->open();
     data_.results->open();
 
-    testingRandom::seedFromClock();
-    const QuestionOrder order = generateQuestionOrder([] { return testingRandom::bounded(101) + 1; });
-    for (int column = 0; column < kOrderCells; ++column)
-        ui_->StringGrid1->setItem(0, column, new QTableWidgetItem(cellText(order[column])));
-    resetTestState(orderCell(0));
+    judgedByServer_ = data_.connection->engine()->judgingServer() != nullptr;
+    if (JudgingServer* server = judgingServer()) {
+        // The server draws the order and keeps it; the screen only counts.
+        resetTestState(0);
+        servedTest_ = server->signedIn();
+        if (servedTest_)
+            server->startTest();
+    } else {
+        drawQuestionOrder();
+    }
 
     Dataset& query = *data_.resultsQuery;
     query.close();
     query.sql().insert(1, kResultsOrderClause);
     query.open();
+}
+
+JudgingServer* TForm13::judgingServer() const
+{
+    return judgedByServer_ ? ::judgingServer(*data_.connection) : nullptr;
+}
+
+void TForm13::drawQuestionOrder()
+{
+    testingRandom::seedFromClock();
+    const QuestionOrder order = generateQuestionOrder([] { return testingRandom::bounded(101) + 1; });
+    for (int column = 0; column < kOrderCells; ++column)
+        ui_->StringGrid1->setItem(0, column, new QTableWidgetItem(cellText(order[column])));
+    resetTestState(orderCell(0));
 }
 
 bool TForm13::ADOTable1FilterRecord(const QVariantMap& row) const
@@ -184,6 +204,12 @@ void TForm13::Timer1Timer()
         return;
     }
 
+    if (JudgingServer* server = judgingServer()) {
+        // The screen made before anyone signed in has no test to show.
+        if (servedTest_)
+            showServedQuestion(server->nextQuestion());
+        return;
+    }
     const qint32 shownCode = s.CurrentCode;
     Dataset& questions = *data_.questions;
     questions.setFiltered(true);
@@ -213,10 +239,40 @@ void TForm13::Timer1Timer()
     writeCounters();
 }
 
+// The question as the server served it, shown as a question read from the
+// bank is: its answers already in the server's arrangement, none marked.
+void TForm13::showServedQuestion(const JudgingServer::Question& q)
+{
+    auto& u = *ui_;
+    TestState& s = testState();
+    u.Label11->setText(q.text);
+    u.Label23->clear();
+    u.Memo1->setPlainText(q.text);
+    u.Label12->clear();
+    s.AskedCount = q.number;
+    shown_ = KeptAnswer{q.number, 0, q.text, {}, false};
+    for (int i = 0; i < kAnswerCount; ++i) {
+        answerLabels_[i]->setText(q.answers[size_t(i)]);
+        answerLabels_[i]->adjustSize();
+        buttons_[i]->setText(QString::fromLatin1(kLetters[i]));
+    }
+    writeCounters();
+}
+
 void TForm13::answer(int letter)
 {
     QLabel* verdict = ui_->Label22;
-    verdict->setText(keepAnswer(testState(), shown_, answerLabels_[letter]->text(), ui_->Label23->text()));
+    if (JudgingServer* server = judgingServer()) {
+        // The server judges, and counts each question once.
+        const QString said = server->answer(shown_.position, letter + 1);
+        if (countedPosition_ != shown_.position) {
+            countedPosition_ = shown_.position;
+            ++(said == QStringLiteral("Верно") ? testState().CorrectCount : testState().WrongCount);
+        }
+        verdict->setText(said);
+    } else {
+        verdict->setText(keepAnswer(testState(), shown_, answerLabels_[letter]->text(), ui_->Label23->text()));
+    }
     verdict->adjustSize();
     verdict->show();
     requestStep();
@@ -236,10 +292,19 @@ void TForm13::completeTest()
     s.ScorePercent = scorePercent(s.CorrectCount, s.AskedCount);
     Timer1.stop();
 
-    // The result and the answers counted in it, together or not at all: a
-    // further answer after a failure completes the test afresh.
-    storeCompletedTest(*data_.connection, {u.Label13->text(), resultText(s.ScorePercent, QLocale::system()),
-                                           QDateTime::currentDateTime(), s.Answers});
+    if (JudgingServer* server = judgingServer()) {
+        // The server stored the result (a student's with the last answer);
+        // the summary says what it stored.
+        const JudgingServer::Completion done = server->finishTest();
+        s.CorrectCount = done.correct;
+        s.ScorePercent = QLocale::c().toDouble(done.score);
+        writeCounters();
+    } else {
+        // The result and the answers counted in it, together or not at all:
+        // a further answer after a failure completes the test afresh.
+        storeCompletedTest(*data_.connection, {u.Label13->text(), resultText(s.ScorePercent, QLocale::system()),
+                                               QDateTime::currentDateTime(), s.Answers});
+    }
 
     Dataset& query = *data_.resultsQuery;
     query.close();
@@ -307,12 +372,24 @@ void TForm13::BitBtn6Click()
 
 void TForm13::BitBtn7Click()
 {
+    showSignedInRows(screens().Form14->ADOTable1);
     makeScreenVisible(screens().Form14);
 }
 
 void TForm13::BitBtn9Click()
 {
+    showSignedInRows(screens().Form22->ADOTable1);
     showScreen(screens().Form22);
+}
+
+// On a lab's workstation an editor made before the sign-in read nothing:
+// the server shows the administrator's session its rows now.
+void TForm13::showSignedInRows(Dataset* editor)
+{
+    if (!judgingServer() || !editor)
+        return;
+    editor->close();
+    editor->open();
 }
 
 void TForm13::BitBtn8Click()

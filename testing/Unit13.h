@@ -3,6 +3,7 @@
 // stored result, the results list and, for the administrator, the tools.
 // Every successful sign-in makes a new one.
 #include "platform/ui/Screen.h"
+#include "platform/db/JudgingServer.h"
 #include "testing/CourseDatabase.h"
 #include "testing/QuestionOrder.h"
 #include "testing/ResultStore.h"
@@ -53,6 +54,12 @@ protected:
 
 private:
     void answer(int letter);
+    // The server that judges this screen's tests, or null where the screen
+    // judges them from the bank it reads.
+    JudgingServer* judgingServer() const;
+    void drawQuestionOrder();
+    void showServedQuestion(const JudgingServer::Question& question);
+    void showSignedInRows(Dataset* editor);
     void requestStep();
     void completeTest();
     void showQuestionArea(bool visible);
@@ -66,5 +73,8 @@ private:
     std::array<QPushButton*, 5> buttons_{};
     std::array<QLabel*, 5> answerLabels_{};
     KeptAnswer shown_;  // position, code and text of the question on screen
+    bool judgedByServer_ = false;
+    bool servedTest_ = false;  // the server started a test for this screen
+    int countedPosition_ = 0;  // the last question whose verdict the server counted
     QPointer<TStatistics> statistics_;
 };

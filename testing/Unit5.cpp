@@ -1,6 +1,7 @@
 #include "testing/Unit5.h"
 #include "ui_Unit5.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/JudgingServer.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LabelFit.h"
 #include "platform/ui/MessageBoxes.h"
@@ -43,13 +44,22 @@ void TForm5::Label4Click()
 {
     const QString login = ui_->Login->text();
     const QString password = ui_->Password->text();
-    // Sign-in sees the users the registration screen read at start and the
-    // ones it registered since.
-    // Its rows do not change within the click: the login is looked up once.
+    bool loginFound = false;
+    bool passwordRight = false;
     const Dataset& users = *screens().Form12->users();
-    const QVariantList user = users.lookup("Login", login, QStringList{"Login", "Password"});
-    const bool loginFound = !user.isEmpty() && exactlyEquals(user[0], login);
-    const bool passwordRight = loginFound && exactlyEquals(user[1], password);
+    if (JudgingServer* server = judgingServer(users)) {
+        // On a lab's workstation the server compares: no password is read.
+        const JudgingServer::SignIn verdict = server->signIn(login, password);
+        loginFound = verdict != JudgingServer::SignIn::NotFound;
+        passwordRight = verdict == JudgingServer::SignIn::Accepted;
+    } else {
+        // Sign-in sees the users the registration screen read at start and
+        // the ones it registered since.
+        // Its rows do not change within the click: the login is looked up once.
+        const QVariantList user = users.lookup("Login", login, QStringList{"Login", "Password"});
+        loginFound = !user.isEmpty() && exactlyEquals(user[0], login);
+        passwordRight = loginFound && exactlyEquals(user[1], password);
+    }
 
     if (loginFound && passwordRight)
         openTestingScreen(login);

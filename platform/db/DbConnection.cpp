@@ -2,6 +2,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Engine.h"
 #include "platform/db/pg/PgEngine.h"
+#include "platform/db/pg/WorkstationEngine.h"
 #include "platform/db/sqlite/CourseFile.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include <QDir>
@@ -83,11 +84,15 @@ void DbConnection::open()
     }
     ServerAddress a;
     try {
-        a = ServerAddress::fromUri(address);
+        a = ServerAddress::fromUri(address, acceptsWorkstation_ ? ServerAddress::Accept::Workstation
+                                                                : ServerAddress::Accept::OwnerOnly);
     } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("Файл «%1»: %2").arg(path_, e.message()), DatabaseError::Kind::NotADatabase);
     }
-    engine_ = std::make_unique<PgEngine>(a, password, readOnly_, busyMs_);
+    if (a.workstation)
+        engine_ = std::make_unique<WorkstationEngine>(a, password, busyMs_);
+    else
+        engine_ = std::make_unique<PgEngine>(a, password, readOnly_, busyMs_);
 }
 
 void DbConnection::close()

@@ -30,6 +30,12 @@ public:
     void setBusyTimeout(int ms);
     int busyTimeout() const { return busyMs_; }
 
+    // Whether the connection may open a lab workstation's course, which the
+    // server only signs in, tests and shows results through (the screens
+    // may; a tool that reads or changes the course itself may not, and is
+    // told so). Off by default.
+    void setAcceptsWorkstation(bool on) { acceptsWorkstation_ = on; }
+
     void open();   // no-op when open; throws DatabaseError
     void close();  // closes its datasets, then disconnects
     bool connected() const { return engine_ != nullptr; }
@@ -55,6 +61,7 @@ private:
     bool keep_ = true;
     bool readOnly_ = false;
     bool closing_ = false;
+    bool acceptsWorkstation_ = false;
     int busyMs_ = 15000;
     std::unique_ptr<Engine> engine_;
     QList<Dataset*> datasets_;

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <memory>
 
+class JudgingServer;
+
 // A column of a table as the engine lists it: its declared type, and
 // whether the engine fills it as a counter.
 struct TableColumn {
@@ -44,6 +46,11 @@ public:
 class Engine {
 public:
     virtual ~Engine() = default;
+
+    // The server that signs in, judges and stores the tests itself, where
+    // there is one (a lab's workstation); null where the program decides
+    // from the rows it reads.
+    virtual JudgingServer* judgingServer() { return nullptr; }
 
     // How messages name the database: the file's path, or the server's
     // host:port/database.

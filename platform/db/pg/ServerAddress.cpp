@@ -44,8 +44,8 @@ ServerAddress ServerAddress::fromUri(const QString& uri, Accept accept)
         throw DatabaseError(
             QStringLiteral("«%1» (роль «%2») — адрес рабочих мест класса: через него сервер только впускает в "
                            "тестовую систему, выдаёт тест и хранит результаты, а курс целиком доступен лишь из "
-                           "папки преподавателя, которую делает courseshell-convert --console; с рабочим местом "
-                           "эта версия программы не работает")
+                           "папки преподавателя, которую делает courseshell-convert --console; с рабочего места "
+                           "курсом пользуется только сама программа")
                 .arg(a.displayName(), a.role));
     return a;
 }

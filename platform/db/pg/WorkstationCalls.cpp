@@ -136,8 +136,30 @@ QList<QStringList> WorkstationCalls::questions()
                        QStringLiteral("Vopros")));
 }
 
+std::optional<PgResult> WorkstationCalls::readableRows(const QString& table)
+{
+    if (!signedIn())
+        return std::nullopt;
+    const auto read = [this](const char* function, const QString& what) {
+        return call(QStringLiteral("SELECT * FROM courseshell_ws.%1($1)").arg(QLatin1String(function)), {token_},
+                    what);
+    };
+    if (table.compare(QLatin1String("Rezult"), Qt::CaseInsensitive) == 0)
+        return read(administrator_ ? "admin_results" : "own_results", QStringLiteral("Rezult"));
+    if (!administrator_)
+        return std::nullopt;
+    if (table.compare(QLatin1String("Users"), Qt::CaseInsensitive) == 0)
+        return read("admin_users", QStringLiteral("Users"));
+    if (table.compare(QLatin1String("Vopros"), Qt::CaseInsensitive) == 0)
+        return read("admin_questions", QStringLiteral("Vopros"));
+    return std::nullopt;
+}
+
 void WorkstationCalls::refuseChange()
 {
-    call(QStringLiteral("SELECT courseshell_ws.refuse_change($1)"), {token_}, QStringLiteral("Users"));
-    throw DatabaseError(QStringLiteral("Изменения вносятся с консоли преподавателя"));
+    // The server refuses every change from the workstation role in the same
+    // words (refuse_change); the program says so without asking it.
+    throw DatabaseError(QStringLiteral("Пользователей, вопросы и результаты изменяют с консоли преподавателя, "
+                                       "не с рабочего места класса"),
+                        DatabaseError::Kind::ReadOnly);
 }

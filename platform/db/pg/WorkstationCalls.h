@@ -6,46 +6,30 @@
 // connection. A registration and a finished test are stored through
 // PgSession's write, so that a lost reply to the COMMIT is settled by the
 // server's answer and taken back, if need be, by the store's own receipt.
+#include "platform/db/JudgingServer.h"
 #include "platform/db/pg/PgSession.h"
 #include <QDateTime>
 #include <QStringList>
-#include <array>
+#include <optional>
 
-class WorkstationCalls {
+class WorkstationCalls : public JudgingServer {
 public:
     explicit WorkstationCalls(PgSession& session) : session_(session) {}
 
-    enum class SignIn { NotFound, WrongPassword, Accepted };
-    // Accepted starts a new server session: the token and the role change.
-    SignIn signIn(const QString& login, const QString& password);
-    bool signedIn() const { return !token_.isEmpty(); }
+    SignIn signIn(const QString& login, const QString& password) override;
+    bool signedIn() const override { return !token_.isEmpty(); }
     bool administrator() const { return administrator_; }
     QString token() const { return token_; }
 
-    struct Registration {
-        QString login, password, fam, imya, otch, group;
-    };
-    // false: a user with exactly this login exists, nothing stored.
-    bool registerUser(const Registration& fields);
-    bool loginExists(const QString& login);
+    bool registerUser(const Registration& fields) override;
+    bool loginExists(const QString& login) override;
 
-    struct Question {
-        int number = 0;  // 1..20
-        QString text;
-        std::array<QString, 5> answers;  // at A..E
-    };
-    void startTest();
-    Question nextQuestion();
+    void startTest() override;
+    Question nextQuestion() override;
     static constexpr int kLastQuestion = 20;
-    // The server's verdict, "Верно" or "Неверно"; the same again for a
-    // question already answered, counted once. The answer to the last
-    // question stores the result.
-    QString answer(int number, int letter);
-    struct Completion {
-        int correct = 0;
-        QString score;  // as stored in Rezult.result
-    };
-    Completion finishTest();
+    // The 20th answer is a write of its own (see store()).
+    QString answer(int number, int letter) override;
+    Completion finishTest() override;
 
     struct Result {
         QString user;
@@ -59,8 +43,14 @@ public:
     QList<Result> allResults();
     QList<QStringList> users();
     QList<QStringList> questions();
+    // The rows of a course table the signed-in session may read, as the
+    // server's function for it returns them: the administrator's users and
+    // questions, the administrator's every result or a student's own; null
+    // when there are none for this session (nobody signed in, a student's
+    // look at users or questions).
+    std::optional<PgResult> readableRows(const QString& table);
     // Any change from a workstation: throws the server's refusal.
-    [[noreturn]] void refuseChange();
+    [[noreturn]] static void refuseChange();
 
 private:
     PgResult call(const QString& sql, const QVariantList& params, const QString& what);
