@@ -402,8 +402,10 @@ END
 $$;
 
 -- The signed-in login's own results, best first, as the results list
--- shows them: user, date, result.
-CREATE FUNCTION courseshell_ws.own_results(token uuid)
+-- shows them: user, date, result. Not best first, they are in the order
+-- stored, and a result that is no number is no error, as the list's
+-- query without its order has it.
+CREATE FUNCTION courseshell_ws.own_results(token uuid, best_first boolean DEFAULT true)
 RETURNS TABLE ("user" varchar, datatest timestamp, result varchar)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp
@@ -412,7 +414,8 @@ DECLARE
   s courseshell_lab.session := courseshell_lab.session_of(token);
 BEGIN
   RETURN QUERY SELECT r."user", r.datatest, r.result FROM public."Rezult" r
-                WHERE r."user" = s.login ORDER BY public.cint(r.result) DESC, r.courseshell_row;
+                WHERE r."user" = s.login
+                ORDER BY CASE WHEN best_first THEN public.cint(r.result) END DESC, r.courseshell_row;
 END
 $$;
 
@@ -471,7 +474,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION courseshell_ws.admin_results(token uuid)
+CREATE FUNCTION courseshell_ws.admin_results(token uuid, best_first boolean DEFAULT true)
 RETURNS TABLE ("user" varchar, datatest timestamp, result varchar)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, public, pg_temp
@@ -479,7 +482,7 @@ AS $$
 BEGIN
   PERFORM courseshell_lab.require_admin(token);
   RETURN QUERY SELECT r."user", r.datatest, r.result FROM public."Rezult" r
-                ORDER BY public.cint(r.result) DESC, r.courseshell_row;
+                ORDER BY CASE WHEN best_first THEN public.cint(r.result) END DESC, r.courseshell_row;
 END
 $$;
 

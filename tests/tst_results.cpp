@@ -93,7 +93,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("20 of 20") << true << 1 << "100" << "20" << "100.00";
         QTest::newRow("none right") << false << 1 << "0" << "0" << "0.00";
-        QTest::newRow("each answered twice: over 100") << true << 2 << "200" << "40" << "200.00";
+        // The file counts every click; the server each question once.
+        if (onWorkstation())
+            QTest::newRow("each answered twice: counted once") << true << 2 << "100" << "20" << "100.00";
+        else
+            QTest::newRow("each answered twice: over 100") << true << 2 << "200" << "40" << "200.00";
     }
     void completion()
     {
@@ -108,7 +112,9 @@ private slots:
         answers.queue([&](QMessageBox* box) {
             // The new row is in the list before the summary is closed, and
             // the question area is still on screen.
-            listedWhenSummaryShown = t->data().resultsQuery->recordCount() == 5 && questionAreaVisible(t);
+            // (On a lab's workstation a student reads only the own three.)
+            listedWhenSummaryShown = t->data().resultsQuery->recordCount() == (onWorkstation() ? 3 : 5)
+                                     && questionAreaVisible(t);
             box->button(QMessageBox::Ok)->click();
         });
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -157,6 +163,8 @@ private slots:
 
     void failedStoreReportsAndAFurtherAnswerCompletes()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the server stores a student's test only when the 20th question is answered");
         QVERIFY(refuseInserts("Base.mdb", "Rezult", "results are closed"));
         ModalAnswerer answers;
         answers.press(QMessageBox::Ok);
@@ -183,6 +191,8 @@ private slots:
 
     void studentWithALoginOverFiftySeesAnEmptyView()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the server stores a student's test only when the 20th question is answered");
         ModalAnswerer answers;
         answers.press(QMessageBox::Ok);
         TForm13* t = signIn(kLongLogin, "long");
@@ -246,6 +256,8 @@ private slots:
 
     void goStoresAPendingEdit()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the list's changes are refused: they are made from the teacher's console (tst_labscreens)");
         TForm13* t = signIn(kAdmin, kAdminPassword);
         Dataset& q = *t->data().resultsQuery;
         q.last();
@@ -261,6 +273,8 @@ private slots:
     // empty row reaches the file, and the list shows none.
     void goDropsAnInsertNobodyTypedInto()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the list's changes are refused: they are made from the teacher's console (tst_labscreens)");
         TForm13* t = signIn(kAdmin, kAdminPassword);
         Dataset& q = *t->data().resultsQuery;
         const int rows = fromFile("SELECT count(*) FROM Rezult").toInt();
@@ -276,6 +290,8 @@ private slots:
 
     void goStoresATextTypedIntoTheList()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the list's changes are refused: they are made from the teacher's console (tst_labscreens)");
         TForm13* t = signIn(kAdmin, kAdminPassword);
         QApplication::setActiveWindow(t);
         QVERIFY(QTest::qWaitForWindowActive(t));
@@ -287,6 +303,8 @@ private slots:
     // that may delete the editor the toolkit goes on using afterwards.
     void refusedCellIsReportedAfterItsEditorCloses()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the list's changes are refused: they are made from the teacher's console (tst_labscreens)");
         TForm13* t = signIn(kAdmin, kAdminPassword);
         DBGrid* grid = t->ui().DBGrid3;
         QApplication::setActiveWindow(t);
@@ -341,7 +359,10 @@ private slots:
     {
         QFETCH(QString, login);
         QFETCH(QString, password);
-        QVERIFY(execute("Base.mdb", "INSERT INTO Rezult (user, result, datatest) VALUES ('x', 'много', '2026-01-01');"));
+        // The signed-in login's own row: on a lab's workstation a student
+        // reads no other.
+        QVERIFY(execute("Base.mdb", QString("INSERT INTO Rezult (user, result, datatest) VALUES ('%1', 'много', "
+                                            "'2026-01-01');").arg(login)));
         ModalAnswerer answers;
         answers.press(QMessageBox::Ok);
         answers.press(QMessageBox::Ok);

@@ -147,6 +147,8 @@ private slots:
 
     void twoSignInsGiveTwoScreensAndOrders()
     {
+        if (onWorkstation())
+            QSKIP("on a lab's workstation the server draws each order (tst_workstation)");
         TForm13* first = signIn("student", "student");
         QVERIFY(waitForStep(first));
         const QString firstTitle = first->windowTitle();

@@ -8,6 +8,7 @@
 #include "platform/db/pg/ServerCopy.h"
 #include "platform/db/pg/ServerSchema.h"
 #include "tests/support/PgTestCluster.h"
+#include "converter/LabServer.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "testing/CourseDatabase.h"
@@ -30,6 +31,9 @@ QString sampleSql()
 namespace {
 
 PgTestCluster* server = nullptr;
+bool workstations = false;
+const QString kStationRole = QStringLiteral("suite_lab");
+const QString kStationPassword = QStringLiteral("L4b#suite");
 
 QVariant fileScalar(const QString& path, const QString& sql);
 bool fileExecute(const QString& path, const QString& sql, QString* error);
@@ -45,8 +49,9 @@ QString addressIn(const QString& path)
 // A superuser's session on the course database `path` names.
 std::unique_ptr<PgSession> adminSession(const QString& path)
 {
-    ServerAddress a = ServerAddress::fromUri(addressIn(path));
-    const QString courseRole = a.role;
+    ServerAddress a = ServerAddress::fromUri(addressIn(path), ServerAddress::Accept::Workstation);
+    // Each sample's owner is named after its database.
+    const QString courseRole = a.workstation ? a.database : a.role;
     a.role = server->superuser();
     a.password = server->password();
     a.hasPassword = true;
@@ -99,7 +104,23 @@ void writeServerSample(const QString& path, const QString& extraSql, const QStri
     } catch (const DatabaseError& e) {
         qFatal("cannot copy the sample to the server: %s", qPrintable(e.message()));
     }
-    writeServerAddressFile(path, a, password);
+    if (workstations) {
+        try {
+            PgSession owner(a);
+            owner.connect(password);
+            ServerAddress station = a;
+            station.role = kStationRole;
+            station.password = kStationPassword;
+            station.hasPassword = true;
+            station.workstation = true;
+            setUpWorkstations(owner, station);
+            writeServerAddressFile(path, station, password);
+        } catch (const ShellError& e) {
+            qFatal("cannot set the sample up for workstations: %s", qPrintable(e.message()));
+        }
+    } else {
+        writeServerAddressFile(path, a, password);
+    }
     // Changes of the metadata are the file's; all others the server's.
     QString error;
     if (!extraSql.isEmpty() && !(extraSql.contains(QLatin1String(kMetaTable)) ? fileExecute(path, extraSql, &error)
@@ -112,6 +133,21 @@ void writeServerSample(const QString& path, const QString& extraSql, const QStri
 void useDatabaseServer(PgTestCluster* cluster)
 {
     server = cluster;
+}
+
+void useWorkstations()
+{
+    QString out;
+    if (!server->psql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' CONNECTION LIMIT 100")
+                          .arg(kStationRole, kStationPassword),
+                      QStringLiteral("postgres"), &out))
+        qFatal("cannot make the workstation role: %s", qPrintable(out));
+    workstations = true;
+}
+
+bool onWorkstation()
+{
+    return workstations;
 }
 
 PgTestCluster* databaseServer()
@@ -138,6 +174,17 @@ QVariant scalar(const QString& path, const QString& sql)
         if (r.rows() == 0 || r.isNull(0, 0))
             return {};
         return r.text(0, 0);
+    } catch (const DatabaseError& e) {
+        qWarning("scalar on the server: %s", qPrintable(e.message()));
+        return {};
+    }
+}
+
+QVariant scalarAsOwner(const QString& path, const QString& sql, const QVariantList& params)
+{
+    try {
+        const PgResult r = adminSession(path)->exec(sql, params);
+        return r.rows() == 0 || r.isNull(0, 0) ? QVariant() : QVariant(r.text(0, 0));
     } catch (const DatabaseError& e) {
         qWarning("scalar on the server: %s", qPrintable(e.message()));
         return {};

@@ -17,6 +17,12 @@ class PgTestCluster;
 // with the course's names quoted and `rowid` standing for the row identity.
 void useDatabaseServer(PgTestCluster* cluster);
 PgTestCluster* databaseServer();
+// Then, with this too, the file holds the address of a lab's workstations:
+// the program reaches each sample course through the workstation role and
+// the server's functions only, while scalar() and execute() still work as
+// the course's owner.
+void useWorkstations();
+bool onWorkstation();
 
 // The SQL source of the sample course database.
 QString sampleSql();
@@ -26,6 +32,9 @@ void writeSampleDatabase(const QString& path, const QString& extraSql = {},
 // The first column of the first row of `sql`, read through a raw SQLite
 // connection that has nothing to do with the program's.
 QVariant scalar(const QString& path, const QString& sql);
+// On a server, `sql` as written (nothing translated), with $1... bound to
+// `params`, as the course's owner: the server's own state.
+QVariant scalarAsOwner(const QString& path, const QString& sql, const QVariantList& params = {});
 // Every row of `sql`, each value as text, the same way.
 QList<QStringList> queryRows(const QString& path, const QString& sql);
 

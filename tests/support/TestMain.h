@@ -7,6 +7,11 @@
 
 // Built with COURSE_DB_ON_SERVER, a suite runs on a throwaway PostgreSQL
 // cluster instead of course files.
+#ifdef COURSE_DB_ON_WORKSTATION
+#define SHELL_TEST_WORKSTATIONS useWorkstations();
+#else
+#define SHELL_TEST_WORKSTATIONS
+#endif
 #ifdef COURSE_DB_ON_SERVER
 #include "tests/support/PgTestCluster.h"
 #define SHELL_TEST_DATABASE_SERVER                                   \
@@ -15,7 +20,8 @@
         qCritical("%s", qPrintable(databaseCluster.error()));        \
         return 1;                                                    \
     }                                                                \
-    useDatabaseServer(&databaseCluster);
+    useDatabaseServer(&databaseCluster);                             \
+    SHELL_TEST_WORKSTATIONS
 #else
 #define SHELL_TEST_DATABASE_SERVER
 #endif

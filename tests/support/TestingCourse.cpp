@@ -83,6 +83,14 @@ QList<QLabel*> answerLabels(TForm13* screen)
 
 int correctLetter(TForm13* screen)
 {
+    // On a lab's workstation only the server knows it.
+    if (onWorkstation())
+        return scalarAsOwner(QStringLiteral("Base.mdb"),
+                             QStringLiteral("SELECT array_position(v.answers, v.right_one) - 1 FROM "
+                                            "courseshell_lab.served v JOIN courseshell_lab.session s USING (token) "
+                                            "WHERE s.login = $1 AND v.nomer = $2 ORDER BY s.started DESC LIMIT 1"),
+                             {screen->ui().Label13->text(), screen->ui().Label29->text().toInt()})
+            .toInt();
     const auto labels = answerLabels(screen);
     for (int i = 0; i < labels.size(); ++i)
         if (labels[i]->text() == screen->ui().Label23->text())

@@ -136,7 +136,7 @@ QList<QStringList> WorkstationCalls::questions()
                        QStringLiteral("Vopros")));
 }
 
-std::optional<PgResult> WorkstationCalls::readableRows(const QString& table)
+std::optional<PgResult> WorkstationCalls::readableRows(const QString& table, bool bestFirst)
 {
     if (!signedIn())
         return std::nullopt;
@@ -145,7 +145,9 @@ std::optional<PgResult> WorkstationCalls::readableRows(const QString& table)
                     what);
     };
     if (table.compare(QLatin1String("Rezult"), Qt::CaseInsensitive) == 0)
-        return read(administrator_ ? "admin_results" : "own_results", QStringLiteral("Rezult"));
+        return call(QStringLiteral("SELECT * FROM courseshell_ws.%1($1, $2)")
+                        .arg(QLatin1String(administrator_ ? "admin_results" : "own_results")),
+                    {token_, bestFirst}, QStringLiteral("Rezult"));
     if (!administrator_)
         return std::nullopt;
     if (table.compare(QLatin1String("Users"), Qt::CaseInsensitive) == 0)

@@ -47,8 +47,9 @@ public:
     // server's function for it returns them: the administrator's users and
     // questions, the administrator's every result or a student's own; null
     // when there are none for this session (nobody signed in, a student's
-    // look at users or questions).
-    std::optional<PgResult> readableRows(const QString& table);
+    // look at users or questions). Results come best first, or else in the
+    // order stored.
+    std::optional<PgResult> readableRows(const QString& table, bool bestFirst = true);
     // Any change from a workstation: throws the server's refusal.
     [[noreturn]] static void refuseChange();
 

@@ -49,6 +49,7 @@ std::shared_ptr<WorkstationEngine::Shared> sharedSession(const ServerAddress& ad
 struct Read {
     const CourseTable* table = nullptr;
     QStringList columns;
+    bool ordered = false;  // the results list's order: best first
 };
 
 Read parseRead(const QString& sql)
@@ -68,6 +69,9 @@ Read parseRead(const QString& sql)
         read.columns.append(c.captured(2));
     }
     read.table = readableTable(m.captured(2));
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\s+cint\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    read.ordered = m.captured(3).contains(orderBy);
     return read;
 }
 
@@ -203,7 +207,7 @@ std::unique_ptr<EngineRows> WorkstationEngine::query(const QString& sql, const Q
     if (!read.table || !params.isEmpty())
         refuseStatement(databaseName(), what);
     describe(sql, what);
-    return std::make_unique<ServedRows>(shared_->calls.readableRows(read.table->name), read.columns);
+    return std::make_unique<ServedRows>(shared_->calls.readableRows(read.table->name, read.ordered), read.columns);
 }
 
 int WorkstationEngine::execute(const QString&, const QVariantList&, const QString&)
