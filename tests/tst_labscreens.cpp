@@ -360,6 +360,14 @@ private slots:
                                             "FROM \"Rezult\" t")),
                  before);
 
+        // What reads more than the server shows a workstation says so.
+        boxes.clear();
+        boxes.press(QMessageBox::Ok);
+        guarded([&] { screen->StatisticsClick(); });
+        QCOMPARE(boxes.boxes().size(), size_t(1));
+        QVERIFY2(boxes.boxes()[0].text.contains(QStringLiteral("на рабочем месте класса недоступно")),
+                 qPrintable(boxes.boxes()[0].text));
+
         boxes.clear();
         boxes.press(QMessageBox::Ok);
         screen->BitBtn14Click();

@@ -207,7 +207,17 @@ std::unique_ptr<EngineRows> WorkstationEngine::query(const QString& sql, const Q
     if (!read.table || !params.isEmpty())
         refuseStatement(databaseName(), what);
     describe(sql, what);
-    return std::make_unique<ServedRows>(shared_->calls.readableRows(read.table->name, read.ordered), read.columns);
+    std::optional<PgResult> served = shared_->calls.readableRows(read.table->name, read.ordered);
+    // A column the server does not show a workstation (a result's code) is
+    // not made up: what reads it is done from the teacher's console.
+    for (const QString& name : read.columns) {
+        bool shown = name == QLatin1String(kRowColumn) || !served;
+        for (int c = 0; !shown && c < served->columns(); ++c)
+            shown = served->columnName(c).compare(name, Qt::CaseInsensitive) == 0;
+        if (!shown)
+            refuseStatement(databaseName(), what);
+    }
+    return std::make_unique<ServedRows>(std::move(served), read.columns);
 }
 
 int WorkstationEngine::execute(const QString&, const QVariantList&, const QString&)
