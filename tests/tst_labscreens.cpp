@@ -312,9 +312,16 @@ private slots:
         QVERIFY(cluster_->psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                               "WHERE usename = 'lab'"),
                                QStringLiteral("course")));
+        // Ended a moment after it was asked: the next answer comes once it is.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return ownerScalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = 'lab'"))
+                       == QLatin1String("0");
+            },
+            10000));
         ModalAnswerer boxes;
         boxes.press(QMessageBox::Ok);
-        screen->BitBtn3Click();
+        QTest::mouseClick(answerButtons(screen)[2], Qt::LeftButton);
         QVERIFY(waitForStep(screen));
         QCOMPARE(texts(boxes.boxes()), QStringList());
         QCOMPARE(screen->ui().Label29->text(), QStringLiteral("2"));
