@@ -71,10 +71,10 @@ QString judgeAnswer(TestState& s, const QString& chosen, const QString& correct)
 {
     if (chosen == correct) {
         ++s.CorrectCount;
-        return QStringLiteral("Верно");
+        return kRightVerdict;
     }
     ++s.WrongCount;
-    return QStringLiteral("Неверно");
+    return kWrongVerdict;
 }
 
 QString keepAnswer(TestState& s, const KeptAnswer& shown, const QString& chosen, const QString& correct)

@@ -40,6 +40,10 @@ using Answers = std::array<QString, kAnswerCount>;  // [0] is ans1, the correct 
 std::array<int, kAnswerCount> arrangementFields(int number);
 Answers arrange(const Answers& answers, int number);
 
+// The verdicts shown after an answer.
+inline const QString kRightVerdict = QStringLiteral("Верно");
+inline const QString kWrongVerdict = QStringLiteral("Неверно");
+
 // Judges by the whole text, case and blanks included, counts the answer and
 // returns the verdict "Верно" or "Неверно".
 QString judgeAnswer(TestState& state, const QString& chosen, const QString& correct);

@@ -70,16 +70,14 @@ void TForm12::Label4Click()
     users.setFiltered(false);
 }
 
-// On a lab's workstation the server holds the users: it says whether the
-// login is taken, and stores the new user (the fields cut as this screen's
-// are) unless another workstation registered the login meanwhile. As on the
-// file, an empty login found shows nothing, so it never counts as taken.
+// On a lab's workstation the server holds the users: in one call it stores
+// the new user (the fields cut as this screen's are) unless the login is
+// taken, by the same rule as here: an empty login found shows nothing, so
+// it never counts as taken.
 void TForm12::registerOnServer(JudgingServer& server)
 {
-    const QString login = ui_->Login->text();
-    if ((!login.isEmpty() && server.loginExists(login))
-        || !server.registerUser({login, ui_->Edit1->text(), ui_->Edit2->text(), ui_->Edit3->text(),
-                                 ui_->Edit4->text(), ui_->Edit5->text()})) {
+    if (!server.registerUser({ui_->Login->text(), ui_->Edit1->text(), ui_->Edit2->text(), ui_->Edit3->text(),
+                              ui_->Edit4->text(), ui_->Edit5->text()})) {
         showPlainMessage(QStringLiteral("Пользователь с таким логином уже существует!"));
         return;
     }

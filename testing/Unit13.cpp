@@ -267,7 +267,7 @@ void TForm13::answer(int letter)
         const QString said = server->answer(shown_.position, letter + 1);
         if (countedPosition_ != shown_.position) {
             countedPosition_ = shown_.position;
-            ++(said == QStringLiteral("Верно") ? testState().CorrectCount : testState().WrongCount);
+            ++(said == kRightVerdict ? testState().CorrectCount : testState().WrongCount);
         }
         verdict->setText(said);
     } else {

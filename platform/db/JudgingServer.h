@@ -18,12 +18,12 @@ public:
     // Accepted starts a server session that knows who signed in.
     virtual SignIn signIn(const QString& login, const QString& password) = 0;
     virtual bool signedIn() const = 0;
-    virtual bool loginExists(const QString& login) = 0;
 
     struct Registration {
         QString login, password, fam, imya, otch, group;
     };
-    // false: a user with exactly this login exists, nothing stored.
+    // false: a user with exactly this login exists, nothing stored. An
+    // empty login never counts as taken.
     virtual bool registerUser(const Registration& fields) = 0;
 
     struct Question {

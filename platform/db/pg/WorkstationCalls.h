@@ -22,7 +22,7 @@ public:
     QString token() const { return token_; }
 
     bool registerUser(const Registration& fields) override;
-    bool loginExists(const QString& login) override;
+    bool loginExists(const QString& login);
 
     void startTest() override;
     Question nextQuestion() override;

@@ -3,6 +3,7 @@
 #include "platform/db/pg/PgSession.h"
 #include "platform/db/pg/WorkstationCalls.h"
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 struct WorkstationEngine::Shared {
@@ -43,22 +44,27 @@ std::shared_ptr<WorkstationEngine::Shared> sharedSession(const ServerAddress& ad
     return shared;
 }
 
+} // namespace
+
 // A statement the datasets read with: SELECT columns FROM table, perhaps
 // ordered; the columns plain names, quoted or not, perhaps after the
 // table's name.
-struct Read {
+struct WorkstationEngine::Read {
     const CourseTable* table = nullptr;
     QStringList columns;
+    QStringList origins;   // each column's name in the table (readOf)
     bool ordered = false;  // the results list's order: best first
 };
 
-Read parseRead(const QString& sql)
+namespace {
+
+WorkstationEngine::Read parseRead(const QString& sql)
 {
     static const QRegularExpression form(
         QStringLiteral(R"re(^\s*select\s+(.+?)\s+from\s+"?([A-Za-z_][A-Za-z_0-9]*)"?(\s.*)?$)re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = form.match(sql);
-    Read read;
+    WorkstationEngine::Read read;
     if (!m.hasMatch())
         return read;
     static const QRegularExpression plain(QStringLiteral(R"re(^("?[A-Za-z_]+"?\.)?"?([A-Za-z_][A-Za-z_0-9]*)"?$)re"));
@@ -82,7 +88,7 @@ public:
     ServedRows(std::optional<PgResult> result, const QStringList& columns) : result_(std::move(result)), names_(columns)
     {
         for (const QString& name : columns) {
-            int source = -1;
+            int source = kAbsent;
             if (name == QLatin1String(kRowColumn))
                 source = kIdentity;
             for (int c = 0; result_ && c < result_->columns(); ++c)
@@ -90,6 +96,12 @@ public:
                     source = c;
             sources_.push_back(source);
         }
+    }
+    // Whether every column asked for is one the server returned (or the row
+    // identity); always so when nothing was read.
+    bool servesEveryColumn() const
+    {
+        return !result_ || std::find(sources_.begin(), sources_.end(), kAbsent) == sources_.end();
     }
     bool next() override
     {
@@ -124,15 +136,34 @@ private:
     QByteArray number_;
 };
 
-[[noreturn]] void refuseStatement(const QString& database, const QString& what)
+} // namespace
+
+void WorkstationEngine::refuseStatement(const QString& what) const
 {
     throw DatabaseError(QStringLiteral("«%1» на рабочем месте класса недоступно: сервер «%2» отвечает рабочим "
                                        "местам только на вход, регистрацию, тест и результаты")
-                            .arg(what, database),
+                            .arg(what, databaseName()),
                         DatabaseError::Kind::ReadOnly);
 }
 
-} // namespace
+// The statement as the datasets read with it, its columns those of a
+// course table the server may show: anything else is refused.
+WorkstationEngine::Read WorkstationEngine::readOf(const QString& sql, const QString& what) const
+{
+    Read read = parseRead(sql);
+    if (!read.table)
+        refuseStatement(what);
+    for (const QString& name : read.columns) {
+        QString origin = name == QLatin1String(kRowColumn) ? name : QString();
+        for (const FieldDef& f : read.table->fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                origin = f.name;
+        if (origin.isEmpty())
+            refuseStatement(what);
+        read.origins.append(origin);
+    }
+    return read;
+}
 
 WorkstationEngine::WorkstationEngine(const ServerAddress& address, const QString& password, int lockWaitMs)
     : shared_(sharedSession(address, password, lockWaitMs))
@@ -180,21 +211,10 @@ QString WorkstationEngine::sameValue(const QString& column, int n) const
 
 QList<QueryColumn> WorkstationEngine::describe(const QString& sql, const QString& what)
 {
-    const Read read = parseRead(sql);
-    if (!read.table)
-        refuseStatement(databaseName(), what);
+    const Read read = readOf(sql, what);
     QList<QueryColumn> columns;
-    for (const QString& name : read.columns) {
-        QueryColumn c{name, read.table->name, QString()};
-        for (const FieldDef& f : read.table->fields)
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                c.origin = f.name;
-        if (name == QLatin1String(kRowColumn))
-            c.origin = name;
-        if (c.origin.isEmpty())
-            refuseStatement(databaseName(), what);
-        columns.append(c);
-    }
+    for (int i = 0; i < read.columns.size(); ++i)
+        columns.append({read.columns[i], read.table->name, read.origins[i]});
     return columns;
 }
 
@@ -203,21 +223,16 @@ std::unique_ptr<EngineRows> WorkstationEngine::query(const QString& sql, const Q
 {
     if (writing)
         WorkstationCalls::refuseChange();
-    const Read read = parseRead(sql);
-    if (!read.table || !params.isEmpty())
-        refuseStatement(databaseName(), what);
-    describe(sql, what);
-    std::optional<PgResult> served = shared_->calls.readableRows(read.table->name, read.ordered);
+    if (!params.isEmpty())
+        refuseStatement(what);
+    const Read read = readOf(sql, what);
+    auto rows = std::make_unique<ServedRows>(shared_->calls.readableRows(read.table->name, read.ordered),
+                                             read.columns);
     // A column the server does not show a workstation (a result's code) is
     // not made up: what reads it is done from the teacher's console.
-    for (const QString& name : read.columns) {
-        bool shown = name == QLatin1String(kRowColumn) || !served;
-        for (int c = 0; !shown && c < served->columns(); ++c)
-            shown = served->columnName(c).compare(name, Qt::CaseInsensitive) == 0;
-        if (!shown)
-            refuseStatement(databaseName(), what);
-    }
-    return std::make_unique<ServedRows>(std::move(served), read.columns);
+    if (!rows->servesEveryColumn())
+        refuseStatement(what);
+    return rows;
 }
 
 int WorkstationEngine::execute(const QString&, const QVariantList&, const QString&)

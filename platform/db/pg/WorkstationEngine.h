@@ -37,7 +37,11 @@ public:
     void restartCounters(const QString& table, const QList<FieldDef>& fields, const QString& what) override;
 
     struct Shared;
+    struct Read;
 
 private:
+    Read readOf(const QString& sql, const QString& what) const;
+    [[noreturn]] void refuseStatement(const QString& what) const;
+
     std::shared_ptr<Shared> shared_;
 };
