@@ -401,10 +401,21 @@ BEGIN
 END
 $$;
 
--- The signed-in login's own results, best first, as the results list
--- shows them: user, date, result. Not best first, they are in the order
--- stored, and a result that is no number is no error, as the list's
--- query without its order has it.
+-- The results as the results list shows them, user, date, result: every
+-- one, or those of `login`; best first, or else in the order stored, where
+-- a result that is no number is no error, as the list's query without its
+-- order has it.
+CREATE FUNCTION courseshell_lab.results(everyone boolean, login varchar, best_first boolean)
+RETURNS TABLE ("user" varchar, datatest timestamp, result varchar)
+LANGUAGE sql STABLE
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+  SELECT r."user", r.datatest, r.result FROM public."Rezult" r
+   WHERE everyone OR r."user" = results.login
+   ORDER BY CASE WHEN best_first THEN public.cint(r.result) END DESC, r.courseshell_row
+$$;
+
+-- The signed-in login's own results.
 CREATE FUNCTION courseshell_ws.own_results(token uuid, best_first boolean DEFAULT true)
 RETURNS TABLE ("user" varchar, datatest timestamp, result varchar)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -413,9 +424,7 @@ AS $$
 DECLARE
   s courseshell_lab.session := courseshell_lab.session_of(token);
 BEGIN
-  RETURN QUERY SELECT r."user", r.datatest, r.result FROM public."Rezult" r
-                WHERE r."user" = s.login
-                ORDER BY CASE WHEN best_first THEN public.cint(r.result) END DESC, r.courseshell_row;
+  RETURN QUERY SELECT * FROM courseshell_lab.results(false, s.login, best_first);
 END
 $$;
 
@@ -481,8 +490,7 @@ SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
   PERFORM courseshell_lab.require_admin(token);
-  RETURN QUERY SELECT r."user", r.datatest, r.result FROM public."Rezult" r
-                ORDER BY CASE WHEN best_first THEN public.cint(r.result) END DESC, r.courseshell_row;
+  RETURN QUERY SELECT * FROM courseshell_lab.results(true, NULL, best_first);
 END
 $$;
 
