@@ -1,10 +1,11 @@
 // The program's own screens in a lab workstations' folder, against a
 // throwaway cluster: the course moved with --workstations, the program
 // started in the folder that holds nothing but the workstation role's
-// address. Signing in, registering, a whole test and the results look and
-// behave as on a course file, while the server compares the passwords,
-// judges the answers and stores the score; the administrator's session
-// reads what its screens show and every change is refused with a message.
+// address. A whole test and the results look and behave as on a course
+// file, while the server judges the answers and stores the score; the
+// administrator's session reads what its screens show and every change is
+// refused with a message. (The sign-in and registration suites run through
+// a workstation role too.)
 #include "converter/Conversion.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -33,10 +34,6 @@ const QString kOwner = QStringLiteral("teacher");
 const QString kOwnerPassword = QStringLiteral("T3acher#pw");
 const QString kStation = QStringLiteral("lab");
 const QString kStationPassword = QStringLiteral("L4b#pw");
-const QString kNoUser = QStringLiteral("Пользователя с таким логином не существует!");
-const QString kWrongPassword = QStringLiteral("Вы ввели неверный пароль!");
-const QString kExists = QStringLiteral("Пользователь с таким логином уже существует!");
-const QString kRegistered = QStringLiteral("Вы успешно зарегистрированы!");
 
 QStringList texts(const std::vector<BoxRecord>& boxes)
 {
@@ -156,93 +153,6 @@ private slots:
         QCOMPARE(screens().Form22->ADOTable1->recordCount(), 0);
         QCOMPARE(screens().Form13->data().resultsQuery->recordCount(), 0);
         QVERIFY(ownerScalar(QStringLiteral("SELECT count(*) FROM \"Vopros\"")).toInt() > 0);
-    }
-
-    // The sign-in's verdicts and messages are the file's, compared by the
-    // server.
-    void signInOutcomes_data()
-    {
-        QTest::addColumn<QString>("login");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("message");  // empty: none
-        QTest::addColumn<QString>("caption");  // empty: no testing screen
-        QTest::newRow("student") << "student" << "student" << "" << "Тестируется пользователь - student";
-        QTest::newRow("administrator") << "Chiefexaminer" << "Admin2026" << ""
-                                       << "Вы вошли в систему под Администратором";
-        QTest::newRow("administrator in capitals is a student")
-            << "CHIEFEXAMINER" << "caps" << "" << "Тестируется пользователь - CHIEFEXAMINER";
-        QTest::newRow("login with an apostrophe") << "O'Brien" << "pw" << "" << "Тестируется пользователь - O'Brien";
-        QTest::newRow("login in other case") << "Student" << "student" << kNoUser << "";
-        QTest::newRow("unknown login") << "nobody" << "student" << kNoUser << "";
-        QTest::newRow("empty login") << "" << "" << kNoUser << "";
-        QTest::newRow("password in other case") << "Ivanov" << "secret" << kWrongPassword << "";
-        QTest::newRow("administrator, wrong password") << "Chiefexaminer" << "admin2026" << kWrongPassword << "";
-    }
-    void signInOutcomes()
-    {
-        QFETCH(QString, login);
-        QFETCH(QString, password);
-        QFETCH(QString, message);
-        QFETCH(QString, caption);
-        TForm13* before = screens().Form13;
-        ModalAnswerer boxes;
-        boxes.press(QMessageBox::Ok);
-        TForm13* after = signIn(login, password);
-        QTest::qWait(20);
-        QCOMPARE(texts(boxes.boxes()), message.isEmpty() ? QStringList() : QStringList{message});
-        if (caption.isEmpty()) {
-            QCOMPARE(after, before);
-            QVERIFY(screens().Form5->isVisible());
-            return;
-        }
-        QVERIFY(after != before);
-        QCOMPARE(after->windowTitle(), caption);
-        QVERIFY(after->isVisible());
-        // Still nothing of Users in the program.
-        QCOMPARE(screens().Form12->users()->recordCount(), 0);
-    }
-
-    // Registration as on the file: a login exactly taken is refused, a new
-    // one stored with its fields cut to the screen's sizes and able to
-    // sign in at once.
-    void registration()
-    {
-        openSignIn();
-        clickLabel(screens().Form5->ui().Label5);
-        auto& r = screens().Form12->ui();
-        const QString longLogin(300, QLatin1Char('r'));
-        const QStringList fields{longLogin, QStringLiteral("pw'1"), QStringLiteral("Петров"), QStringLiteral("Пётр"),
-                                 QString(40, QLatin1Char('o')), QStringLiteral("ТК-21")};
-        QLineEdit* edits[] = {r.Login, r.Edit1, r.Edit2, r.Edit3, r.Edit4, r.Edit5};
-        ModalAnswerer boxes;
-        boxes.press(QMessageBox::Ok);
-        for (int i = 0; i < 6; ++i)
-            typeInto(edits[i], fields[i]);
-        clickLabel(r.Label4);
-        QCOMPARE(texts(boxes.boxes()), QStringList{kRegistered});
-        QVERIFY(!screens().Form12->isVisible());
-        const QString stored = ownerScalar(
-            QStringLiteral("SELECT concat_ws('|', \"Login\", \"Password\", \"Fam\", \"Imya\", \"Otch\", \"Group\") "
-                           "FROM \"Users\" WHERE \"Login\" = $1"),
-            {longLogin.left(255)});
-        QCOMPARE(stored, QStringList({longLogin.left(255), "pw'1", "Петров", "Пётр", QString(30, 'o'), "ТК-21"}).join('|'));
-
-        boxes.clear();
-        boxes.press(QMessageBox::Ok);
-        openSignIn();
-        clickLabel(screens().Form5->ui().Label5);
-        for (int i = 0; i < 6; ++i)
-            typeInto(edits[i], i == 0 ? QStringLiteral("student") : QStringLiteral("x"));
-        clickLabel(r.Label4);
-        QCOMPARE(texts(boxes.boxes()), QStringList{kExists});
-        QCOMPARE(ownerScalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"Login\" = 'student'")),
-                 QStringLiteral("1"));
-        closeScreen(screens().Form12);
-
-        boxes.clear();
-        TForm13* testing = signIn(longLogin.left(255), QStringLiteral("pw'1"));
-        QVERIFY(boxes.boxes().empty());
-        QCOMPARE(testing->windowTitle(), QStringLiteral("Тестируется пользователь - ") + longLogin.left(255));
     }
 
     // A whole test: the questions the server served, its verdicts on

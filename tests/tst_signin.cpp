@@ -1,5 +1,6 @@
 // Sign-in and registration through the real screens: the outcome of one
 // click on "Войти в тестовую систему", and what registration stores.
+#include "platform/db/Dataset.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Unit1.h"
 #include "testing/Unit12.h"
@@ -72,6 +73,8 @@ private slots:
         QTest::newRow("password in other case") << "Ivanov" << "secret" << kWrongPassword << "";
         QTest::newRow("password with a trailing blank") << "Ivanov" << "Secret " << kWrongPassword << "";
         QTest::newRow("empty password") << "Ivanov" << "" << kWrongPassword << "";
+        QTest::newRow("administrator, password in other case") << "Chiefexaminer" << "admin2026" << kWrongPassword
+                                                                << "";
     }
     void outcomes()
     {
@@ -107,6 +110,10 @@ private slots:
             QCOMPARE(testing->windowTitle(), caption);
             QCOMPARE(testing->ui().Label13->text(), login);
         }
+        // On a lab's workstation the server compared: the program read no
+        // user, let alone a password.
+        if (onWorkstation())
+            QCOMPARE(screens().Form12->users()->recordCount(), 0);
     }
 
     void fieldsEmptiedWhenShownAgainOnly()
