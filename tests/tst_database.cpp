@@ -19,7 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -610,6 +613,101 @@ private slots:
             QVERIFY2(e.message().contains("«abc»"), qPrintable(e.message()));
         }
         QVERIFY(!q.active());
+    }
+
+    // Opening the results query without reading it still runs it as far as
+    // its first row: a result its order cannot take fails the opening, as
+    // a read would. The file engine skips that run while the file is as it
+    // was when the same query last ran without fault; whoever stores the
+    // result, the next opening sees it.
+    void openingWithoutReadingFailsOnAResultStoredSince_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a number, through another connection") << "connection" << "77" << false;
+        QTest::newRow("no number, through another connection") << "connection" << "много" << true;
+        QTest::newRow("no number, by another program") << "program" << "много" << true;
+        QTest::newRow("no number, by another program that sets the file's time back") << "time kept" << "много" << true;
+        QTest::newRow("no number, by another program still connected, the file in WAL mode") << "wal" << "много" << true;
+        QTest::newRow("no number, in another course's file") << "other course" << "много" << true;
+    }
+    void openingWithoutReadingFailsOnAResultStoredSince()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, stored);
+        QFETCH(bool, fails);
+#ifdef COURSE_DB_ON_SERVER
+        if (writer == "wal" || writer == "time kept")
+            QSKIP("the log and the file's time are the file engine's");
+#endif
+        const QString rows = "DELETE FROM Rezult; "
+                             "INSERT INTO Rezult (user, result, datatest) VALUES ('a', '5', '2026-01-01 10:00:00');";
+        sqlite3* held = nullptr;
+        const auto closeHeld = qScopeGuard([&held] { sqlite3_close(held); });
+        auto folder = std::make_unique<CourseFolder>();
+        QString path = folder->file("Base.mdb");
+        writeSampleDatabase(path, rows);
+        if (writer == "wal")
+            QVERIFY(execute(path, "PRAGMA journal_mode=WAL;"));
+        const QList<FieldDef> fields = {{"user", FieldKind::Text, 50}, {"datatest", FieldKind::DateTime},
+                                        {"result", FieldKind::Text, 50}};
+        const QStringList text{"select result,datatest,user from Rezult", "ORDER BY CInt([result]) desc"};
+        {
+            DbConnection c;
+            Dataset q(&c, fields);
+            q.sql() = text;
+            q.openDeferred();  // runs without fault
+            QVERIFY(q.active() && !q.rowsRead());
+        }
+        const QString insert = "INSERT INTO Rezult (user, result, datatest) VALUES ('b', '" + stored
+                             + "', '2026-01-02 10:00:00');";
+        if (writer == "connection") {
+            DbConnection other;
+            auto results = tableOf(other, "Rezult", kResultFields);
+            results->append();
+            results->setValue("user", "b");
+            results->setValue("result", stored);
+            results->post();
+        } else if (writer == "other course") {
+            folder.reset();  // the current directory goes back before the next is made
+            folder = std::make_unique<CourseFolder>();
+            path = folder->file("Base.mdb");
+            writeSampleDatabase(path, rows + insert);
+        } else if (writer == "time kept") {
+            // Only the engine's change counter tells this file from the one
+            // that ran: same file, size and time.
+            const QByteArray name = QFile::encodeName(path);
+            struct stat before, after;
+            QCOMPARE(::stat(name.constData(), &before), 0);
+            QVERIFY(execute(path, "UPDATE Rezult SET result = '" + stored + "';"));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+            QCOMPARE(::stat(name.constData(), &after), 0);
+            QVERIFY(after.st_ino == before.st_ino && after.st_size == before.st_size);
+        } else if (writer == "wal") {
+            // Its rows stay in the log while it is connected: the file itself
+            // does not change at all.
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &held), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(held, insert.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            QVERIFY(execute(path, insert));
+        }
+        DbConnection c;
+        Dataset q(&c, fields);
+        q.sql() = text;
+        try {
+            q.openDeferred();
+            QVERIFY(!fails);
+        } catch (const DatabaseError& e) {
+            QVERIFY2(fails, qPrintable(e.message()));
+            QVERIFY2(e.message().contains("«много»"), qPrintable(e.message()));
+            QVERIFY(!q.active());
+            return;
+        }
+        QVERIFY(!q.rowsRead());
+        QCOMPARE(column(q, "result"), (QStringList{"77", "5"}));  // read at the first look
+        QVERIFY(q.rowsRead());
     }
 
     void dateFieldRefusesTextThatIsNoDate()

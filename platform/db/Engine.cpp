@@ -6,3 +6,8 @@ QString quoteIdentifier(const QString& name)
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
+
+void Engine::runToFirstRow(const QString& sql, const QString& what)
+{
+    query(sql, {}, what)->next();
+}

@@ -82,6 +82,11 @@ public:
     // parameters bound; `writing` chooses the wording of lost changes.
     virtual std::unique_ptr<EngineRows> query(const QString& sql, const QVariantList& params, const QString& what,
                                               bool writing = false) = 0;
+    // Runs a query as far as its first row and reads nothing: a row the
+    // query's order cannot take fails here as a read of every row would.
+    // An engine may skip the run where it knows the stored rows have not
+    // changed since the same query last ran without fault.
+    virtual void runToFirstRow(const QString& sql, const QString& what);
     // Runs one statement; returns the rows it changed.
     virtual int execute(const QString& sql, const QVariantList& params, const QString& what) = 0;
 

@@ -119,7 +119,12 @@ RowQuery rowQuery(Engine& engine, const SnapshotSource& source, const QList<Fiel
 
 QString checkSnapshot(Engine& engine, const SnapshotSource& source, const QList<FieldDef>& fields)
 {
-    return rowQuery(engine, source, fields).baseTable;
+    const RowQuery q = rowQuery(engine, source, fields);
+    // A query fails its opening on a row it cannot order, as its read would:
+    // only the rows wait for the first look.
+    if (source.table.isEmpty())
+        engine.runToFirstRow(q.text, q.baseTable.isEmpty() ? source.name : q.baseTable);
+    return q.baseTable;
 }
 
 QString readSnapshot(Engine& engine, const SnapshotSource& source, const QList<FieldDef>& fields, SnapshotRows& out)

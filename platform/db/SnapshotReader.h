@@ -19,8 +19,8 @@ struct SnapshotSource {
 // Reads every row into `out`. Returns the table the rows are stored in,
 // empty for a read-only query.
 QString readSnapshot(Engine& engine, const SnapshotSource& source, const QList<FieldDef>& fields, SnapshotRows& out);
-// Checks the table or query as readSnapshot() would, reading no rows;
-// returns the same.
+// Checks the table or query as readSnapshot() would, reading no rows (a
+// query runs as far as its first row); returns the same.
 QString checkSnapshot(Engine& engine, const SnapshotSource& source, const QList<FieldDef>& fields);
 // The same on a connection, opened first if it is not.
 QString readSnapshot(DbConnection& connection, const SnapshotSource& source, const QList<FieldDef>& fields,

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/sqlite/CInt.h"
+#include "platform/db/sqlite/FileVersion.h"
 #include "platform/db/sqlite/SqliteErrors.h"
 #include "platform/db/sqlite/SqliteStatement.h"
 #include <QRandomGenerator>
@@ -138,6 +139,35 @@ std::unique_ptr<EngineRows> SqliteEngine::query(const QString& sql, const QVaria
         st->bind(int(i) + 1, params[i]);
     return std::make_unique<SqliteRows>(std::move(st),
                                         [this, what, writing](int rc) { return error(rc, what, writing); });
+}
+
+void SqliteEngine::runToFirstRow(const QString& sql, const QString& what)
+{
+    // A limit keeps the engine from sorting more than one row; it still
+    // orders them all.
+    const QString first = QStringLiteral("SELECT * FROM (%1) LIMIT 1").arg(sql);
+    if (!sqlite3_get_autocommit(db_)) {
+        // Within a write the rows may be the write's own.
+        Engine::runToFirstRow(first, what);
+        return;
+    }
+    // One read transaction: the counter and the run see the same rows.
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw error(rc, what, false);
+    try {
+        query(QStringLiteral("PRAGMA schema_version"), {}, what, false)->next();  // takes the read lock
+        const std::optional<FileVersion> version = fileVersion(db_);
+        if (!version || !ranWithoutFault(db_, sql, *version)) {
+            Engine::runToFirstRow(first, what);
+            if (version)
+                noteRanWithoutFault(db_, sql, *version);
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    rollback();  // it read only
 }
 
 int SqliteEngine::execute(const QString& sql, const QVariantList& params, const QString& what)
