@@ -110,10 +110,12 @@ void TForm13::FormCreate()
         drawQuestionOrder();
     }
 
+    // The opening fails on a result the order cannot take; the rows are
+    // read when the list first shows them.
     Dataset& query = *data_.resultsQuery;
     query.close();
     query.sql().insert(1, kResultsOrderClause);
-    query.open();
+    query.openDeferred();
 }
 
 JudgingServer* TForm13::judgingServer() const
@@ -155,9 +157,11 @@ void TForm13::showQuestionArea(bool visible)
 
 void TForm13::FormShow()
 {
-    data_.questions->open();
-    data_.results->open();
-    data_.resultsQuery->open();
+    // Each only if it is not open: the results list reads its rows when it
+    // is first shown, which a student's is not before the test is complete.
+    for (Dataset* data : {data_.questions, data_.results, data_.resultsQuery})
+        if (!data->active())
+            data->open();
     auto& u = *ui_;
     if (administrator()) {
         setWindowTitle(QStringLiteral("Вы вошли в систему под Администратором"));

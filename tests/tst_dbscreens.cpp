@@ -335,6 +335,22 @@ private slots:
         QCOMPARE(t.results->recordCount(), 1);
         QVERIFY(t.results->value("Kod").toInt() > 2);
         QVERIFY(t.resultsQuery->active());
+        // Neither the grid nor the navigator over it reads the rows before
+        // the grid is shown.
+        QWidget window;
+        auto* grid = new DBGrid(&window);
+        auto* navigator = new DBNavigator(&window);
+        grid->setColumns({{"user", "Пользователь", 32, false, true}});
+        grid->setDataset(t.resultsQuery);
+        navigator->setDataset(t.resultsQuery);
+        QVERIFY(!t.resultsQuery->rowsRead());
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(!navigator->button(DBNavigator::Next)->isEnabled());
+        window.show();
+        QVERIFY(t.resultsQuery->rowsRead());
+        QVERIFY(grid->model()->rowCount() >= 3);
+        QCOMPARE(grid->model()->rowCount(), t.resultsQuery->recordCount());
+        QVERIFY(navigator->button(DBNavigator::Next)->isEnabled());
         TestingData list = openResultsList(&owner);
         QVERIFY(list.resultsQuery->recordCount() >= 3);
         QCOMPARE(t.resultsQuery->recordCount(), list.resultsQuery->recordCount());

@@ -122,6 +122,7 @@ private slots:
         for (int question = 1; question <= 20; ++question) {
             QVERIFY(waitForStep(t));
             QVERIFY(!t->ui().DBGrid3->isVisible());
+            QVERIFY(!t->data().resultsQuery->rowsRead());  // the history is read once, at the end
             for (int click = 0; click < clicksPerQuestion; ++click)
                 QTest::mouseClick(answerButtons(t)[right ? correctLetter(t) : (correctLetter(t) + 1) % 5], Qt::LeftButton);
         }

@@ -80,6 +80,14 @@ void DBGrid::setDataset(Dataset* dataset)
     followDataset();
 }
 
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // Rows a dataset was opened without are read when they are first shown.
+    if (dataset_ && dataset_->active() && !dataset_->rowsRead())
+        guarded([this] { dataset_->open(); });
+}
+
 void DBGrid::sync(const std::function<void()>& change)
 {
     syncing_ = true;
@@ -146,7 +154,7 @@ void DBGrid::setTitleColor(const QColor& colour)
 
 void DBGrid::followDataset()
 {
-    if (!dataset_ || !dataset_->active() || dataset_->recNo() < 0)
+    if (!dataset_ || !dataset_->rowsRead() || dataset_->recNo() < 0)
         return;
     const int column = std::max(currentIndex().column(), 0);
     const QModelIndex target = model_->index(dataset_->recNo(), column);

@@ -117,7 +117,7 @@ void DBNavigator::perform(Button b)
 void DBNavigator::updateButtons()
 {
     Dataset* ds = dataset_;
-    const bool active = ds && ds->active();
+    const bool active = ds && ds->rowsRead();
     const bool editing = active && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert);
     const bool modify = active && ds->canModify();
     const bool upward = active && ds->recNo() > 0;

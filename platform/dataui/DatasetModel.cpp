@@ -27,7 +27,7 @@ void DatasetModel::setReadOnly(bool on)
 
 int DatasetModel::datasetRows() const
 {
-    return dataset_ && dataset_->active() ? dataset_->recordCount() : 0;
+    return dataset_ && dataset_->rowsRead() ? dataset_->recordCount() : 0;
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const

@@ -52,6 +52,9 @@ public:
     // again with another text before anything shows it.
     void openDeferred();
     DbConnection* connection() const { return connection_; }
+    // Whether an open dataset holds its rows: false while the rows of
+    // openDeferred() wait for the first look. What shows rows waits too.
+    bool rowsRead() const { return active() && !rowsPending_; }
 
     int recordCount() const
     {
