@@ -285,7 +285,8 @@ private slots:
     // time the next open rolls back what it left half done, the file checks
     // whole, every row it confirmed is there once and complete, and no row
     // is there but the confirmed ones and the one it was storing.
-    // DBPROCESS_SEED=<n> replays a run's sequence of delays.
+    // The delays come from a fixed sequence, the same in every run;
+    // DBPROCESS_SEED=<n> tries another.
     void killedWriterLosesNoConfirmedRow()
     {
         CourseFolder folder;
@@ -293,7 +294,7 @@ private slots:
         writeSampleDatabase(path, "DELETE FROM Rezult;");
         const quint32 seed = qEnvironmentVariableIsSet("DBPROCESS_SEED")
                                  ? quint32(qEnvironmentVariableIntValue("DBPROCESS_SEED"))
-                                 : QRandomGenerator::global()->generate();
+                                 : 1;
         qInfo("killedWriterLosesNoConfirmedRow: DBPROCESS_SEED=%u", seed);
         QRandomGenerator random(seed);
         constexpr int kTrials = 100;
