@@ -9,5 +9,6 @@ QString quoteIdentifier(const QString& name)
 
 void Engine::runToFirstRow(const QString& sql, const QString& what)
 {
-    query(sql, {}, what)->next();
+    // The engine still orders every row to find the first, and keeps one.
+    query(QStringLiteral("SELECT * FROM (%1) AS first_row LIMIT 1").arg(sql), {}, what)->next();
 }

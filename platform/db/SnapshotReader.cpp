@@ -115,6 +115,12 @@ RowQuery rowQuery(Engine& engine, const SnapshotSource& source, const QList<Fiel
                                   : tableQuery(engine, source.table, fields);
 }
 
+// What a failed read names: the table its rows are stored in, or the source.
+QString named(const RowQuery& q, const SnapshotSource& source)
+{
+    return q.baseTable.isEmpty() ? source.name : q.baseTable;
+}
+
 } // namespace
 
 QString checkSnapshot(Engine& engine, const SnapshotSource& source, const QList<FieldDef>& fields)
@@ -123,7 +129,7 @@ QString checkSnapshot(Engine& engine, const SnapshotSource& source, const QList<
     // A query fails its opening on a row it cannot order, as its read would:
     // only the rows wait for the first look.
     if (source.table.isEmpty())
-        engine.runToFirstRow(q.text, q.baseTable.isEmpty() ? source.name : q.baseTable);
+        engine.runToFirstRow(q.text, named(q, source));
     return q.baseTable;
 }
 
@@ -131,7 +137,7 @@ QString readSnapshot(Engine& engine, const SnapshotSource& source, const QList<F
 {
     const RowQuery q = rowQuery(engine, source, fields);
     const std::unique_ptr<EngineRows> rows =
-        engine.query(q.text, {}, q.baseTable.isEmpty() ? source.name : q.baseTable);
+        engine.query(q.text, {}, named(q, source));
     // Texts and the usual stored dates go from the engine's bytes straight
     // into the packed rows: a large table costs no string or date object per
     // value on the way.

@@ -145,12 +145,6 @@ std::unique_ptr<EngineRows> PgEngine::query(const QString& sql, const QVariantLi
     return std::make_unique<PgRows>(session().exec(sql, params, what, writing));
 }
 
-void PgEngine::runToFirstRow(const QString& sql, const QString& what)
-{
-    // The server still orders every row, and sends one.
-    Engine::runToFirstRow(QStringLiteral("SELECT * FROM (%1) AS first_row LIMIT 1").arg(sql), what);
-}
-
 int PgEngine::execute(const QString& sql, const QVariantList& params, const QString& what)
 {
     return session().exec(sql, params, what, true).affected();

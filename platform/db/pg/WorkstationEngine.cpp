@@ -235,6 +235,11 @@ std::unique_ptr<EngineRows> WorkstationEngine::query(const QString& sql, const Q
     return rows;
 }
 
+void WorkstationEngine::runToFirstRow(const QString& sql, const QString& what)
+{
+    query(sql, {}, what, false)->next();
+}
+
 int WorkstationEngine::execute(const QString&, const QVariantList&, const QString&)
 {
     WorkstationCalls::refuseChange();

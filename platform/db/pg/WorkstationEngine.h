@@ -28,6 +28,8 @@ public:
     QList<QueryColumn> describe(const QString& sql, const QString& what) override;
     std::unique_ptr<EngineRows> query(const QString& sql, const QVariantList& params, const QString& what,
                                       bool writing) override;
+    // The server's call the query maps to, run whole.
+    void runToFirstRow(const QString& sql, const QString& what) override;
     int execute(const QString& sql, const QVariantList& params, const QString& what) override;
     void begin(const QString& what) override;
     void commit(const QString&) override {}

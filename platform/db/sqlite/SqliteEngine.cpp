@@ -143,12 +143,9 @@ std::unique_ptr<EngineRows> SqliteEngine::query(const QString& sql, const QVaria
 
 void SqliteEngine::runToFirstRow(const QString& sql, const QString& what)
 {
-    // A limit keeps the engine from sorting more than one row; it still
-    // orders them all.
-    const QString first = QStringLiteral("SELECT * FROM (%1) LIMIT 1").arg(sql);
     if (!sqlite3_get_autocommit(db_)) {
         // Within a write the rows may be the write's own.
-        Engine::runToFirstRow(first, what);
+        Engine::runToFirstRow(sql, what);
         return;
     }
     // One read transaction: the counter and the run see the same rows.
@@ -159,7 +156,7 @@ void SqliteEngine::runToFirstRow(const QString& sql, const QString& what)
         query(QStringLiteral("PRAGMA schema_version"), {}, what, false)->next();  // takes the read lock
         const std::optional<FileVersion> version = fileVersion(db_);
         if (!version || !ranWithoutFault(db_, sql, *version)) {
-            Engine::runToFirstRow(first, what);
+            Engine::runToFirstRow(sql, what);
             if (version)
                 noteRanWithoutFault(db_, sql, *version);
         }
