@@ -93,6 +93,25 @@ QStringList fileMeta(const QString& path)
     return out;
 }
 
+// The move of `folder` to `target` for the workstation role given as
+// ROLE:PASSWORD, refused with a message that holds `said`: the folder's
+// database stays as it was, and no other one is left beside it.
+void moveRefusedLeavingTheFolder(const QString& folder, const ServerAddress& target, const QString& workstations,
+                                 const QString& said)
+{
+    const QString base = QDir(folder).filePath(QStringLiteral("Base.mdb"));
+    const QByteArray before = fileBytes(base);
+    QStringList err;
+    QCOMPARE(runConverter({QStringLiteral("--to-server"), target.toUri(), QStringLiteral("--workstations"),
+                           workstations, folder},
+                          [](const QString&) {}, [&](const QString& l) { err << l; }),
+             1);
+    QVERIFY2(err.join('\n').contains(said), qPrintable(err.join('\n')));
+    QCOMPARE(fileBytes(base), before);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Base.mdb")});
+}
+
 } // namespace
 
 class WorkstationTest : public QObject {
@@ -380,17 +399,10 @@ private slots:
         if (!setup.isEmpty())
             QVERIFY(cluster_->psql(setup));
         const QString folder = newFolder(QStringLiteral("refused_") + role);
-        const QByteArray before = fileBytes(QDir(folder).filePath(QStringLiteral("Base.mdb")));
         const ServerAddress target = ownerOf(newDatabase());
-        QStringList err;
-        QCOMPARE(runConverter({QStringLiteral("--to-server"), target.toUri(), QStringLiteral("--workstations"),
-                               role + QStringLiteral(":p"), folder},
-                              [](const QString&) {}, [&](const QString& l) { err << l; }),
-                 1);
-        QVERIFY2(err.join('\n').contains(said), qPrintable(err.join('\n')));
-        QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("Base.mdb"))), before);
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("Base.mdb")});
+        moveRefusedLeavingTheFolder(folder, target, role + QStringLiteral(":p"), said);
+        if (QTest::currentTestFailed())
+            return;
         PgSession s(target);
         s.connect({});
         QCOMPARE(s.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = "
@@ -421,17 +433,11 @@ private slots:
             s.connect({});
             s.exec(QStringLiteral("CREATE SCHEMA courseshell_lab"));
         }
-        const QByteArray before = fileBytes(QDir(folder).filePath(QStringLiteral("Base.mdb")));
-        QStringList err;
-        QCOMPARE(runConverter({QStringLiteral("--to-server"), target.toUri(), QStringLiteral("--workstations"),
-                               kStation + QLatin1Char(':') + kStationPassword, folder},
-                              [](const QString&) {}, [&](const QString& l) { err << l; }),
-                 1);
-        QVERIFY2(err.join('\n').contains(obstacle == QLatin1String("file") ? "уже есть" : "courseshell_lab"),
-                 qPrintable(err.join('\n')));
-        QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("Base.mdb"))), before);
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("Base.mdb")});
+        moveRefusedLeavingTheFolder(folder, target, kStation + QLatin1Char(':') + kStationPassword,
+                                    obstacle == QLatin1String("file") ? QStringLiteral("уже есть")
+                                                                      : QStringLiteral("courseshell_lab"));
+        if (QTest::currentTestFailed())
+            return;
         PgSession s(target);
         s.connect({});
         QCOMPARE(s.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = "
